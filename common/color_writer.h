@@ -1,0 +1,24 @@
+// The board's colour codes (byte 3 and one selector) and the writer that shows
+// texts carrying them on the console.
+#pragma once
+
+#include <cstdint>
+
+#include "short_string.h"
+
+struct PaletteEntry {
+  uint8_t background;  // 0-7
+  uint8_t foreground;  // 0-15
+  bool blink;
+};
+
+/// The ten colours a selector picks: index 0 for "0" (or byte 0), 1-9 for
+/// "1"-"9" (or bytes 1-9).
+extern const PaletteEntry ColorPalette[10];
+
+/// SetForeground(colour), then the text in the attribute in force.
+void ColorWrite(uint8_t colour, const Str& text);
+
+/// Shows text in colour, interpreting its colour codes; every call starts
+/// from light grey on black. The codes themselves are never shown.
+void WriteColored(const Str& text);

@@ -1,0 +1,38 @@
+#include "console.h"
+
+uint8_t TextAttr = 7;
+
+void StartConsole() { TextAttr = static_cast<uint8_t>(g_host.consoleStart() & 0x7F); }
+
+void ClearScreen() { g_host.consoleClear(TextAttr); }
+
+void SetForeground(uint8_t c) {
+  uint8_t blink = c >= 16 ? 0x80 : 0;
+  TextAttr = static_cast<uint8_t>((TextAttr & 0x70) | (c & 0x0F) | blink);
+}
+
+void SetBackground(uint8_t c) {
+  TextAttr = static_cast<uint8_t>((TextAttr & 0x8F) | ((c & 0x07) << 4));
+}
+
+void SetColor(uint8_t c) { SetForeground(c); }
+
+void WriteText(const Str& s) { g_host.consoleWrite(s.ch, static_cast<uint32_t>(Length(s)), TextAttr); }
+
+void EndLine() {
+  static const uint8_t crlf[2] = {13, 10};
+  g_host.consoleWrite(crlf, 2, TextAttr);
+}
+
+void WaitForKey() { g_host.consoleWaitForKey(); }
+
+void Pause(uint32_t ms) { g_host.pause(ms); }
+
+HostDate Today() { return g_host.today(); }
+
+Str CurrentDirectory() { return g_host.currentDirectory(); }
+
+void ExitProgram(uint8_t code) {
+  g_host.exit(code);
+  __builtin_unreachable();
+}

@@ -1,0 +1,37 @@
+// The console services both programs write through: the DOS text attribute
+// and the console operations, on top of the host.
+#pragma once
+
+#include <cstdint>
+
+#include "host.h"
+#include "short_string.h"
+
+/// The attribute in force: bits 0-3 foreground, 4-6 background, 7 blink.
+extern uint8_t TextAttr;
+
+/// Starts the console; the attribute in force becomes the host's, blink cleared.
+void StartConsole();
+/// All cells blank in the current attribute; cursor top left.
+void ClearScreen();
+/// Below 16: foreground c, blink off; else foreground c mod 16, blink on.
+/// The background is kept.
+void SetForeground(uint8_t c);
+/// Background c mod 8; foreground and blink kept.
+void SetBackground(uint8_t c);
+/// The colour of all plain console output: SetForeground(c).
+void SetColor(uint8_t c);
+/// Shows s at once in the current attribute.
+void WriteText(const Str& s);
+/// CR LF on the console.
+void EndLine();
+/// Waits for one key press, not echoed.
+void WaitForKey();
+/// Waits ms milliseconds.
+void Pause(uint32_t ms);
+/// Today's date, year with all its digits.
+HostDate Today();
+/// Drive letter, ":", "\" and path; no trailing backslash but at the root.
+Str CurrentDirectory();
+/// Ends the program at once with code.
+[[noreturn]] void ExitProgram(uint8_t code);

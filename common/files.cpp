@@ -1,0 +1,295 @@
+#include "files.h"
+
+#include "console.h"
+#include "text_helpers.h"
+
+uint8_t RecordOpenMode = 2;
+
+namespace {
+
+bool g_automaticStop = true;
+uint16_t g_ioError = 0;
+
+// Takes the outcome of one host call: true when it failed. Under the
+// automatic stop a failure ends the program here.
+bool Failed(uint16_t code, const char* operation, const Str& name) {
+  if (code == 0) return false;
+  if (g_automaticStop) RuntimeError(code, operation, name);
+  if (g_ioError == 0) g_ioError = code;
+  return true;
+}
+
+Str Digits3(uint16_t n) {
+  Str t;
+  t.len = 3;
+  t.ch[0] = static_cast<uint8_t>('0' + n / 100 % 10);
+  t.ch[1] = static_cast<uint8_t>('0' + n / 10 % 10);
+  t.ch[2] = static_cast<uint8_t>('0' + n % 10);
+  return t;
+}
+
+void ResetText(TextFile& f, const Str& path) {
+  f.handle = NoHostHandle;
+  f.isOpen = false;
+  f.writing = false;
+  f.replacing = false;
+  f.lfLines = false;
+  f.pos = 0;
+  f.count = 0;
+  f.name = path;
+}
+
+// Makes at least k + 1 unread bytes available when the file has them.
+// Returns the byte k places ahead, or -1 past the end.
+int Peek(TextFile& f, int k) {
+  if (!f.isOpen || f.writing) return -1;
+  while (f.count - f.pos <= k) {
+    if (f.pos > 0) {  // keep what is unread at the front
+      int n = f.count - f.pos;
+      for (int i = 0; i < n; ++i) f.buf[i] = f.buf[f.pos + i];
+      f.pos = 0;
+      f.count = n;
+    }
+    uint32_t got = 0;
+    uint16_t code = g_host.read(f.handle, f.buf + f.count,
+                                static_cast<uint32_t>(TextBufferSize - f.count), &got);
+    if (Failed(code, "ReadText", f.name) || got == 0) return -1;
+    f.count += static_cast<int>(got);
+  }
+  return f.buf[f.pos + k];
+}
+
+// Length of the line end at the read position, 0 when there is none.
+int LineEndHere(TextFile& f) {
+  int c = Peek(f, 0);
+  if (f.lfLines) {
+    if (c == 10) return 1;
+    if (c == 13 && Peek(f, 1) == 10) return 2;
+    return 0;
+  }
+  if (c != 13) return 0;
+  return Peek(f, 1) == 10 ? 2 : 1;
+}
+
+// Looks for the file's first line end: a lone LF makes it a Unix text file.
+// Reads ahead as far as the first line goes, then starts over at byte 0.
+void DetectLineEnds(TextFile& f) {
+  bool rewind = false;
+  for (;;) {
+    for (int i = f.pos; i < f.count; ++i) {
+      uint8_t c = f.buf[i];
+      if (c == 10 || c == 13 || c == 26) {
+        f.lfLines = c == 10;
+        f.pos = 0;
+        if (rewind) {
+          f.count = 0;
+          Failed(g_host.seek(f.handle, 0), "ReadText", f.name);
+        }
+        return;
+      }
+    }
+    if (f.count == TextBufferSize) {  // the first line is longer than the buffer
+      rewind = true;
+      f.pos = f.count = 0;
+    }
+    f.pos = f.count;
+    uint32_t got = 0;
+    uint16_t code = g_host.read(f.handle, f.buf + f.count,
+                                static_cast<uint32_t>(TextBufferSize - f.count), &got);
+    if (Failed(code, "ReadText", f.name) || got == 0) break;
+    f.count += static_cast<int>(got);
+  }
+  // One line without an end: either rule reads it the same way.
+  f.pos = 0;
+  if (rewind) {
+    f.count = 0;
+    Failed(g_host.seek(f.handle, 0), "ReadText", f.name);
+  }
+}
+
+void FlushText(TextFile& f) {
+  if (f.count == 0) return;
+  uint16_t code = g_host.write(f.handle, f.buf, static_cast<uint32_t>(f.count));
+  f.count = 0;
+  Failed(code, "WriteText", f.name);
+}
+
+void PutByte(TextFile& f, uint8_t b) {
+  if (f.count == TextBufferSize) FlushText(f);
+  f.buf[f.count++] = b;
+}
+
+void ResetRecord(RecordFile& f, const Str& path, uint16_t recordSize) {
+  f.handle = NoHostHandle;
+  f.isOpen = false;
+  f.size = recordSize;
+  f.name = path;
+}
+
+}  // namespace
+
+void SetAutomaticStop(bool on) { g_automaticStop = on; }
+
+uint16_t TakeIoError() {
+  uint16_t code = g_ioError;
+  g_ioError = 0;
+  return code;
+}
+
+void RuntimeError(uint16_t code, const char* operation, const Str& name) {
+  Str report = Text("Runtime error ") + Digits3(code) + Text(" at ") + Text(operation);
+  if (Length(name) > 0) report = report + Char(' ') + name;
+  Str detail = g_host.lastErrorDetail();
+  if (code != 100 && Length(detail) > 0) report = report + Text(" (") + detail + Char(')');
+  if (Length(report) > 252) report.len = 252;  // room for the end of the report
+  report = report + Char('.') + Char(13) + Char(10);
+  g_host.report(report);
+  ExitProgram(static_cast<uint8_t>(code));
+}
+
+void OpenTextForReading(TextFile& f, const Str& path) {
+  ResetText(f, path);
+  if (Failed(g_host.open(path, HostCreate::OpenExisting, 0, &f.handle), "OpenTextForReading", path))
+    return;
+  f.isOpen = true;
+  DetectLineEnds(f);
+}
+
+void CreateTextFile(TextFile& f, const Str& path) {
+  ResetText(f, path);
+  if (Failed(g_host.open(path, HostCreate::CreateOrTruncate, 1, &f.handle), "CreateTextFile", path))
+    return;
+  f.isOpen = true;
+  f.writing = true;
+}
+
+void ReplaceTextFile(TextFile& f, const Str& path) {
+  ResetText(f, path);
+  if (Failed(g_host.replaceBegin(path, &f.handle), "CreateTextFile", path)) return;
+  f.isOpen = true;
+  f.writing = true;
+  f.replacing = true;
+}
+
+Str ReadText(TextFile& f, int n) {
+  Str t;
+  t.len = 0;
+  if (n > 255) n = 255;
+  while (t.len < n) {
+    int c = Peek(f, 0);
+    if (c < 0 || c == 26 || LineEndHere(f) > 0) break;
+    t.ch[t.len++] = static_cast<uint8_t>(c);
+    ++f.pos;
+  }
+  return t;
+}
+
+void SkipLine(TextFile& f) {
+  for (;;) {
+    int c = Peek(f, 0);
+    if (c < 0 || c == 26) return;
+    int end = LineEndHere(f);
+    if (end > 0) {
+      f.pos += end;
+      return;
+    }
+    ++f.pos;
+  }
+}
+
+int32_t ReadInteger(TextFile& f) {
+  int c = Peek(f, 0);
+  while (c >= 0 && c <= 32 && c != 26) {
+    ++f.pos;
+    c = Peek(f, 0);
+  }
+  Str t;
+  t.len = 0;
+  while (c > 32 && t.len < 32) {
+    t.ch[t.len++] = static_cast<uint8_t>(c);
+    ++f.pos;
+    c = Peek(f, 0);
+  }
+  if (t.len == 0) return 0;
+  int32_t value;
+  int error;
+  ReadNumber(t, &value, &error);
+  if (error != 0) {
+    Failed(106, "ReadInteger", f.name);
+    return 0;
+  }
+  return value;
+}
+
+bool AtFileEnd(TextFile& f) {
+  int c = Peek(f, 0);
+  return c < 0 || c == 26;
+}
+
+void WriteText(TextFile& f, const Str& s) {
+  if (!f.isOpen || !f.writing) return;
+  for (int i = 0; i < Length(s); ++i) PutByte(f, s.ch[i]);
+}
+
+void EndLine(TextFile& f) {
+  if (!f.isOpen || !f.writing) return;
+  PutByte(f, 13);
+  PutByte(f, 10);
+}
+
+void CloseFile(TextFile& f) {
+  if (!f.isOpen) return;
+  if (f.writing) FlushText(f);
+  f.isOpen = false;
+  uint16_t code = f.replacing ? g_host.replaceCommit(f.handle) : g_host.close(f.handle);
+  f.handle = NoHostHandle;
+  Failed(code, "CloseFile", f.name);
+}
+
+void OpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
+  ResetRecord(f, path, recordSize);
+  if (Failed(g_host.open(path, HostCreate::OpenExisting, RecordOpenMode, &f.handle), "OpenRecordFile",
+             path))
+    return;
+  f.isOpen = true;
+}
+
+void CreateRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
+  ResetRecord(f, path, recordSize);
+  if (Failed(g_host.open(path, HostCreate::CreateOrTruncate, 2, &f.handle), "CreateRecordFile", path))
+    return;
+  f.isOpen = true;
+}
+
+void ReadRecord(RecordFile& f, void* record) {
+  uint8_t* p = static_cast<uint8_t*>(record);
+  uint32_t done = 0;
+  while (done < f.size) {
+    uint32_t got = 0;
+    if (Failed(g_host.read(f.handle, p + done, f.size - done, &got), "ReadRecord", f.name)) return;
+    if (got == 0) break;
+    done += got;
+  }
+  if (done < f.size) Failed(100, "ReadRecord", f.name);
+}
+
+void WriteRecord(RecordFile& f, const void* record) {
+  Failed(g_host.write(f.handle, static_cast<const uint8_t*>(record), f.size), "WriteRecord", f.name);
+}
+
+void SeekRecord(RecordFile& f, uint32_t n) {
+  Failed(g_host.seek(f.handle, n * f.size), "SeekRecord", f.name);
+}
+
+void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, uint16_t count) {
+  if (Failed(g_host.seek(f.handle, n * f.size + offset), "SeekRecord", f.name)) return;
+  Failed(g_host.write(f.handle, static_cast<const uint8_t*>(bytes), count), "WriteRecord", f.name);
+}
+
+void CloseFile(RecordFile& f) {
+  if (!f.isOpen) return;
+  f.isOpen = false;
+  uint16_t code = g_host.close(f.handle);
+  f.handle = NoHostHandle;
+  Failed(code, "CloseFile", f.name);
+}

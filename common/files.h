@@ -1,0 +1,93 @@
+// Text and record files as the board's programs use them, and the automatic
+// stop: a failing file operation ends the program with a run-time error
+// report, unless the caller switched the stop off to look at the outcome
+// itself with TakeIoError.
+//
+// Text files follow DOS rules: a line ends at CR, with one LF right after it
+// belonging to the line end; a lone LF is an ordinary byte; byte 26 ends the
+// file; reading past the end gives empty texts and 0. A file written on a
+// Unix host has bare LF line ends and would read as one single line, so a
+// file whose first line end is a lone LF is read with LF as its line end
+// (a CR right before the LF then belongs to the line end too). Lines are
+// always written with CR LF.
+#pragma once
+
+#include <cstdint>
+
+#include "host.h"
+#include "short_string.h"
+
+/// Open-mode byte for record files: bits 0-2 access, 4-6 sharing.
+/// 0x42 is read/write deny-none, 0x22 read/write deny-write.
+extern uint8_t RecordOpenMode;
+
+/// Switches the automatic stop on (the default) or off.
+void SetAutomaticStop(bool on);
+/// The outcome of the operations run since the stop was switched off
+/// (0 = success, else the first error number); clears it.
+uint16_t TakeIoError();
+/// Writes "Runtime error NNN at <operation> <name>." and ends the program
+/// with code as its exit code.
+[[noreturn]] void RuntimeError(uint16_t code, const char* operation, const Str& name);
+
+constexpr int TextBufferSize = 1024;
+
+struct TextFile {
+  HostHandle handle;
+  bool isOpen;
+  bool writing;
+  bool replacing;  // a new file beside the old one, put in place by CloseFile
+  bool lfLines;    // lines end at LF (a file from a Unix host)
+  int pos;         // next unread byte in buf
+  int count;       // bytes held in buf
+  uint8_t buf[TextBufferSize];
+  Str name;        // the path as given, for the report
+};
+
+/// Opens an existing text file read-only, whatever RecordOpenMode says.
+void OpenTextForReading(TextFile& f, const Str& path);
+/// Creates the file, or empties it when it exists.
+void CreateTextFile(TextFile& f, const Str& path);
+/// Starts a new text file that replaces the one at path when CloseFile
+/// succeeds; until then, and on every failure, the old file stays as it was.
+/// A read-only old file fails with 5.
+void ReplaceTextFile(TextFile& f, const Str& path);
+/// Bytes up to the line end or byte 26, at most n; the rest stays unread.
+Str ReadText(TextFile& f, int n);
+/// Passes the rest of the line and its line end; stops before byte 26.
+void SkipLine(TextFile& f);
+/// Skips bytes of value 32 or less but 26, then reads the following bytes
+/// above 32 (at most 32) as a number: 0 when there are none, error 106 when
+/// they are no number.
+int32_t ReadInteger(TextFile& f);
+/// No byte left, or the next one is 26.
+bool AtFileEnd(TextFile& f);
+/// Appends s.
+void WriteText(TextFile& f, const Str& s);
+/// Appends CR LF.
+void EndLine(TextFile& f);
+/// Writes out buffered text and closes; a replacement is put in place here.
+void CloseFile(TextFile& f);
+
+struct RecordFile {
+  HostHandle handle;
+  bool isOpen;
+  uint16_t size;  // bytes per record
+  Str name;
+};
+
+/// Opens an existing file with RecordOpenMode.
+void OpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
+/// Creates the file, or empties it, for reading and writing.
+void CreateRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
+/// Reads one record at the position; a short read is error 100.
+void ReadRecord(RecordFile& f, void* record);
+/// Writes one record at the position; a short write is error 101.
+void WriteRecord(RecordFile& f, const void* record);
+/// Moves to record n.
+void SeekRecord(RecordFile& f, uint32_t n);
+/// Writes count bytes at offset within record n, leaving the rest of the
+/// record on disk as it is.
+void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, uint16_t count);
+/// Closes.
+void CloseFile(RecordFile& f);

@@ -1,0 +1,90 @@
+// The host interface: everything the programs take from the operating system
+// goes through this one table, so that it can be mocked out for tests (a
+// recording console, a fixed clock, a file layer that fails on demand) and so
+// that other hosts (Win32, DOS) can sit beside the POSIX one. The build links
+// exactly one host file, which fills g_host statically; a test's main may swap
+// single entries, keeping the originals to delegate to.
+//
+// Every file call returns 0 on success or a DOS error number:
+//   2 file not found, 3 path not found, 4 too many open files, 5 access denied,
+//   6 invalid handle, 29 write fault, 30 read fault, 31 general failure,
+//   101 disk full (a write that could not write every byte).
+// Paths are DOS-style texts (drive letter, "\" or "/" separators); the host
+// decides how they map onto its own file system.
+#pragma once
+
+#include <cstdint>
+
+#include "short_string.h"
+
+using HostHandle = int32_t;
+constexpr HostHandle NoHostHandle = -1;
+
+struct HostDate {
+  uint16_t year;   // all digits, such as 2026
+  uint16_t month;  // 1-12
+  uint16_t day;    // 1-31
+};
+
+enum class HostCreate : uint8_t {
+  OpenExisting,      // the file must exist
+  CreateOrTruncate,  // created, or emptied when it exists
+};
+
+struct Host {
+  /// Opens path. mode is the DOS open-mode byte: bits 0-2 access (0 read,
+  /// 1 write, 2 read/write), bits 4-6 sharing. A file without write permission
+  /// is read-only for everybody: opening it for writing fails with 5.
+  uint16_t (*open)(const Str& path, HostCreate create, uint8_t mode, HostHandle* out);
+  /// Reads up to want bytes; *got is 0 only at the end of the file.
+  uint16_t (*read)(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got);
+  /// Writes all n bytes or fails (101 when the disk is full).
+  uint16_t (*write)(HostHandle h, const uint8_t* buf, uint32_t n);
+  /// Moves to byte pos from the start.
+  uint16_t (*seek)(HostHandle h, uint32_t pos);
+  /// Closes the handle (also one from replaceBegin that was never committed:
+  /// that one is then abandoned as by replaceAbort).
+  uint16_t (*close)(HostHandle h);
+
+  /// Starts replacing the text file at path: returns a handle to a new, empty
+  /// file beside it; the file at path is not touched until replaceCommit.
+  /// Fails with 5 when the existing file is read-only.
+  uint16_t (*replaceBegin)(const Str& path, HostHandle* out);
+  /// Makes the new file durable and puts it in place of the old one in one
+  /// step; on failure the old file is as it was and the new one is gone.
+  uint16_t (*replaceCommit)(HostHandle h);
+  /// Throws the new file away; the old one stays as it was.
+  void (*replaceAbort)(HostHandle h);
+
+  /// Starts the console; returns the attribute in force (bits 0-3 foreground,
+  /// 4-6 background, 7 blink).
+  uint8_t (*consoleStart)();
+  /// Blanks the screen in attr and puts the cursor top left.
+  void (*consoleClear)(uint8_t attr);
+  /// Shows bytes in attr: 7 rings, 8 moves left (not past the first column),
+  /// 13 to the first column, 10 one line down in the same column; every other
+  /// byte is a glyph of code page 437. After the 80th column comes the next line.
+  void (*consoleWrite)(const uint8_t* bytes, uint32_t n, uint8_t attr);
+  /// Waits for one key, not echoed; returns at once when there is no keyboard.
+  void (*consoleWaitForKey)();
+
+  /// Today's local date.
+  HostDate (*today)();
+  /// Waits ms milliseconds.
+  void (*pause)(uint32_t ms);
+  /// The current directory as drive, ":", "\" and path (no trailing "\" but at
+  /// the root).
+  Str (*currentDirectory)();
+
+  /// Writes the run-time error report (plain ASCII, with its CR LF) to
+  /// standard output.
+  void (*report)(const Str& text);
+  /// A short text about the host error behind the last failing file call, for
+  /// the report ("No space left on device"); empty when there is none.
+  Str (*lastErrorDetail)();
+  /// Ends the program with code: abandons any replacement not committed,
+  /// restores the terminal and flushes the console. Never returns.
+  void (*exit)(uint8_t code);
+};
+
+extern Host g_host;

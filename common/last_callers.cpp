@@ -1,0 +1,28 @@
+#include "last_callers.h"
+
+#include "text_helpers.h"
+
+Str LastCallersPath(const Str& directory) { return AddBackslash(directory) + Text("laston.dat"); }
+
+uint16_t OpenLastCallers(RecordFile& f, const Str& path) {
+  RecordOpenMode = 0x42;
+  SetAutomaticStop(false);
+  OpenRecordFile(f, path, LastCallersRecordSize);
+  SetAutomaticStop(true);
+  return TakeIoError();
+}
+
+void ReadLastCallers(RecordFile& f, LastCallersRecord& r) { ReadRecord(f, &r); }
+
+void WriteLastCallers(RecordFile& f, const LastCallersRecord& r) {
+  SeekRecord(f, 0);
+  WriteRecord(f, &r);
+}
+
+void CreateLastCallers(const Str& path) {
+  static const LastCallersRecord empty = {};
+  RecordFile f;
+  CreateRecordFile(f, path, LastCallersRecordSize);
+  WriteRecord(f, &empty);
+  CloseFile(f);
+}

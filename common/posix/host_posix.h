@@ -1,0 +1,33 @@
+// The POSIX host: the pieces of the host table (common/host.h), split by
+// concern. Only files under common/posix/ include hosted headers.
+#pragma once
+
+#include "../host.h"
+
+// Files and the safe replacement (files_posix.cpp).
+uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* out);
+uint16_t PosixRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got);
+uint16_t PosixWrite(HostHandle h, const uint8_t* buf, uint32_t n);
+uint16_t PosixSeek(HostHandle h, uint32_t pos);
+uint16_t PosixClose(HostHandle h);
+uint16_t PosixReplaceBegin(const Str& path, HostHandle* out);
+uint16_t PosixReplaceCommit(HostHandle h);
+void PosixReplaceAbort(HostHandle h);
+Str PosixLastErrorDetail();
+/// Removes the temporary file of every replacement still pending. Only
+/// async-signal-safe calls: it also runs from signal handlers.
+void PosixAbandonReplacements();
+
+// Console, clock, directory and process (console_posix.cpp, system_posix.cpp).
+uint8_t PosixConsoleStart();
+void PosixConsoleClear(uint8_t attr);
+void PosixConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr);
+void PosixConsoleWaitForKey();
+/// Flushes the console and leaves the terminal as it was found (attributes
+/// reset, settings restored). Safe to call more than once.
+void PosixConsoleFinish();
+HostDate PosixToday();
+void PosixPause(uint32_t ms);
+Str PosixCurrentDirectory();
+void PosixReport(const Str& text);
+void PosixExit(uint8_t code);
