@@ -1,0 +1,42 @@
+// The colorizer: regenerates CALLERS.LOG as a coloured table of the board's
+// eight last callers. Program-wide state has a single instance, zero-filled
+// at start; each step is a procedure over it.
+#pragma once
+
+#include <cstdint>
+
+#include "last_callers.h"
+#include "short_string.h"
+
+/// The settings of "zudavaz.cfg", one field per line; a ";" starts a comment.
+struct ColorizerConfig {
+  Str BoardName;            // line 1
+  int16_t TitleColor;       // lines 2-8: colour selectors written into the log
+  int16_t HeadingColor;
+  int16_t RuleColor;
+  int16_t CallNumberColor;
+  int16_t NameColor;
+  int16_t NetworkColor;
+  int16_t SeparatorColor;   // the " : " between call number and name
+  Str DataDir;              // line 9: directory of LASTON.DAT and CALLERS.LOG
+};
+
+struct ColorizerState {
+  ColorizerConfig Config;
+  LastCallersRecord LastCallers;
+  ShortString<CallerSlotLength> PlainSlots[CallerSlotCount];
+};
+
+extern ColorizerState g_colorizer;
+
+/// Reads "zudavaz.cfg" from the current directory; lines missing at the end
+/// take fixed values. Ends the program when the file cannot be opened.
+void LoadColorizerConfig();
+/// Reads LASTON.DAT from DataDir; ends the program when it cannot be opened.
+void LoadLastCallers();
+/// The caller line of one slot text (colour codes already stripped).
+Str CallerLine(const Str& slot, const ColorizerConfig& c);
+/// Writes CALLERS.LOG anew from the eight slots, shows it, waits for a key.
+void GenerateCallerLog();
+/// The whole run: banner, the three steps, exit code 0.
+[[noreturn]] void RunColorizer();

@@ -1,0 +1,3 @@
+#include "colorizer.h"
+
+ColorizerState g_colorizer;

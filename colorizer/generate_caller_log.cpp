@@ -1,0 +1,117 @@
+#include "calendar.h"
+#include "color_writer.h"
+#include "colorizer.h"
+#include "console.h"
+#include "files.h"
+#include "text_helpers.h"
+
+namespace {
+
+const char CallerLogHeading[] = "Call#   Username/BBS Name                     User/Network Number";
+
+TextFile g_log;
+
+Str ColorCodeOf(int16_t n) { return Char(3) + IntToStr(n); }
+
+// Byte 196, the horizontal line of code page 437, count times.
+Str Rule(int count) {
+  Str t;
+  t.len = static_cast<uint8_t>(count);
+  for (int i = 0; i < count; ++i) t.ch[i] = 196;
+  return t;
+}
+
+Str Blanks(int count) {
+  Str t;
+  t.len = static_cast<uint8_t>(count > 0 ? count : 0);
+  for (int i = 0; i < t.len; ++i) t.ch[i] = ' ';
+  return t;
+}
+
+void WriteFileLine(const Str& text) {
+  WriteText(g_log, text);
+  EndLine(g_log);
+}
+
+void ShowColoredLine(const Str& text) {
+  WriteColored(text);
+  EndLine();
+}
+
+}  // namespace
+
+// A slot reads "812: Caller One, Sample Net" (network form) or
+// "77: Caller Two #12" (number form). Only the first ":", "," and "#" count,
+// and the character after the ":" and after the "," is passed over unseen.
+// A text with neither "," nor "#" is all name after the ":" and its blank.
+Str CallerLine(const Str& s, const ColorizerConfig& c) {
+  const int l = Length(s);
+  const int colon = Pos(Char(':'), s);
+  Str number = Copy(s, 1, colon - 1);
+  Str name = Copy(s, colon + 2, l);
+  Str rest;
+  rest.len = 0;
+  const int comma = Pos(Char(','), s);
+  if (comma > 0) {
+    name = Copy(s, colon + 2, comma - colon - 2);
+    rest = Copy(s, comma + 2, l);
+  }
+  const int hash = Pos(Char('#'), s);
+  if (hash > 0) {  // decides over the ",": "Name, Net #9" is a number form
+    name = Copy(s, colon + 2, hash - colon - 2);
+    rest = Copy(s, hash, l);
+  }
+  Str numberPiece = ColorCodeOf(c.CallNumberColor) + Blanks(5 - Length(number)) + number;
+  Str namePiece = ColorCodeOf(c.NameColor) + name;
+  namePiece = namePiece + Blanks(40 - Length(namePiece));
+  return numberPiece + ColorCodeOf(c.SeparatorColor) + Text(" : ") + namePiece +
+         ColorCodeOf(c.NetworkColor) + rest;
+}
+
+void GenerateCallerLog() {
+  const ColorizerConfig& c = g_colorizer.Config;
+  Str dateLine = ShortDateLine();
+  SetColor(14);
+  WriteText(Text("Colorizing CALLERS.LOG"));
+  EndLine();
+  // The new log is written beside the old one and takes its place only when
+  // it is complete: a full disk or a write error leaves the old log as it was.
+  ReplaceTextFile(g_log, AddBackslash(c.DataDir) + Text("callers.log"));
+  for (int k = 0; k < CallerSlotCount; ++k)
+    Store(g_colorizer.PlainSlots[k], StripColorCodes(Widen(g_colorizer.LastCallers.slots[k])));
+  SetColor(14);
+  WriteText(Text("Rewriting the CALLERS.LOG....."));
+  EndLine();
+  EndLine();
+
+  Str title = ColorCodeOf(c.TitleColor) + Char(34) + c.BoardName + Char(34) + Text(" callers for ") + dateLine;
+  ShowColoredLine(title);
+  WriteFileLine(title);
+  EndLine(g_log);
+  EndLine();
+  Str heading = ColorCodeOf(c.HeadingColor) + Text(CallerLogHeading);
+  ShowColoredLine(heading);
+  WriteFileLine(heading);
+  Str rule = ColorCodeOf(c.RuleColor) + Rule(65);
+  ShowColoredLine(rule);
+  WriteFileLine(rule);
+
+  for (const ShortString<CallerSlotLength>& slot : g_colorizer.PlainSlots) {
+    if (Length(slot) == 0) continue;
+    Str line = CallerLine(Widen(slot), c);
+    WriteFileLine(line);
+    ShowColoredLine(line);
+  }
+
+  Str closing = ColorCodeOf(c.RuleColor) + Rule(64);
+  ShowColoredLine(closing);
+  WriteFileLine(closing);
+  CloseFile(g_log);
+
+  EndLine();
+  SetColor(10);
+  WriteText(Text("All done with CALLERS.LOG"));
+  EndLine();
+  EndLine();
+  WaitForKey();
+}

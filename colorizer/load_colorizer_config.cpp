@@ -1,0 +1,52 @@
+#include "colorizer.h"
+#include "console.h"
+#include "files.h"
+#include "text_helpers.h"
+
+namespace {
+
+TextFile g_configFile;
+
+// The value of a line: the text before its first ";", or all of it.
+Str LineValue(const Str& line) {
+  int semicolon = Pos(Char(';'), line);
+  return semicolon > 0 ? Copy(line, 1, semicolon - 1) : line;
+}
+
+}  // namespace
+
+void LoadColorizerConfig() {
+  ColorizerConfig& c = g_colorizer.Config;
+  TextFile& f = g_configFile;
+  SetAutomaticStop(false);
+  OpenTextForReading(f, Text("zudavaz.cfg"));
+  SetAutomaticStop(true);
+  if (TakeIoError() != 0) {
+    WriteText(Text("Config file not found, please read the docs."));
+    EndLine();
+    ExitProgram(0);
+  }
+  // The values a line takes when the file has ended before it.
+  c.BoardName = Text("Some BBS that doesn't read the docs");
+  int16_t* const colors[7] = {&c.TitleColor,      &c.HeadingColor, &c.RuleColor,     &c.CallNumberColor,
+                              &c.NameColor,       &c.NetworkColor, &c.SeparatorColor};
+  for (int i = 0; i < 7; ++i) *colors[i] = static_cast<int16_t>(i + 1);
+  c.DataDir.len = 0;
+
+  for (int line = 1; line <= 10; ++line) {
+    if (AtFileEnd(f)) break;
+    Str value = LineValue(ReadText(f, 255));
+    SkipLine(f);
+    if (line == 1) {
+      c.BoardName = value;
+    } else if (line <= 8) {
+      *colors[line - 2] = StrToInt(value);
+    } else if (line == 9) {
+      c.DataDir = value;
+    }  // line 10 is reserved
+  }
+  SetAutomaticStop(false);
+  CloseFile(f);
+  SetAutomaticStop(true);
+  TakeIoError();
+}

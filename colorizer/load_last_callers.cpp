@@ -1,0 +1,25 @@
+#include "colorizer.h"
+#include "console.h"
+#include "files.h"
+#include "last_callers.h"
+#include "text_helpers.h"
+
+void LoadLastCallers() {
+  const ColorizerConfig& c = g_colorizer.Config;
+  SetColor(10);
+  WriteText(Text("Reading ") + AddBackslash(c.DataDir) + Text("LASTON.DAT"));
+  EndLine();
+  RecordFile f;
+  // Read/write deny-none like every program that opens this file, although
+  // only read here: a read-only file is taken as missing.
+  if (OpenLastCallers(f, LastCallersPath(c.DataDir)) != 0) {
+    WriteText(Text("Error: ") + AddBackslash(c.DataDir) + Text("Laston.Dat not found."));
+    EndLine();
+    ExitProgram(0);
+  }
+  ReadLastCallers(f, g_colorizer.LastCallers);
+  SetAutomaticStop(false);
+  CloseFile(f);
+  SetAutomaticStop(true);
+  TakeIoError();
+}

@@ -1,0 +1,3 @@
+#include "colorizer.h"
+
+int main() { RunColorizer(); }

@@ -1,0 +1,28 @@
+#include "colorizer.h"
+#include "console.h"
+
+namespace {
+
+void WritePiece(uint8_t color, const Str& text) {
+  SetColor(color);
+  WriteText(text);
+}
+
+}  // namespace
+
+void RunColorizer() {
+  StartConsole();
+  ClearScreen();
+  WritePiece(14, Text("Corvex BBS \"Caller.Log\" Colorizer "));
+  WritePiece(15, Text("-"));
+  WritePiece(13, Text(" v1.0 "));
+  WritePiece(9, Char(254));
+  WritePiece(14, Text(" rewritten in C++ for DOS and Linux hosts, 2026"));
+  EndLine();
+  EndLine();
+  LoadColorizerConfig();
+  LoadLastCallers();
+  GenerateCallerLog();
+  // The colour of the last message stays in force.
+  ExitProgram(0);
+}

@@ -1,0 +1,59 @@
+// The hider: keeps up to three people out of what the board's callers see.
+// Program-wide state has a single instance, zero-filled at start; each step
+// is a procedure over it.
+#pragma once
+
+#include <cstdint>
+
+#include "last_callers.h"
+#include "short_string.h"
+
+/// The settings of "vezi_zu.cfg", one field per line, in the order of the lines.
+struct HiderConfig {
+  Str LastonDir;       // line 1: directory of LASTON.DAT
+  Str HiddenNames[3];  // lines 2-4: the people to hide
+  Str BoardName;       // line 5: shown in the caller-log title
+  int16_t TitleColor;  // lines 6-13: colour numbers written into the caller log
+  int16_t HeadingColor;
+  int16_t RuleColor;
+  int16_t NewUserColor;     // before a "<New User>" marker at column 64
+  int16_t BaudColor;        // before the baud column at column 54
+  int16_t NameColor;        // before the name column at column 9
+  int16_t Column7Color;     // before the one-character column 7
+  int16_t CallNumberColor;  // before the call number at column 1
+  Str StatusDir;            // line 14: directory of STATUS.DAT
+  Str CallersDir;           // line 15: directory of CALLERS.LOG
+};
+
+/// The caller log is worked through in blocks of this many lines, so that a
+/// log of any length is rewritten whole in fixed memory.
+constexpr int CallerLogMaxLines = 300;
+constexpr int CallerLogLineLength = 100;
+
+struct HiderState {
+  Str StartDir;  // current directory at start; "vezi_zu.cfg" is looked for there
+  HiderConfig Config;
+  LastCallersRecord LastCallers;
+  ShortString<CallerSlotLength> OldSlots[CallerSlotCount];
+  ShortString<CallerSlotLength> KeptSlots[CallerSlotCount];
+  Str RunDateLine;
+  ShortString<CallerLogLineLength> CallerLogLines[CallerLogMaxLines];
+  int16_t CallerLogLineCount;     // lines in the table now
+  int32_t CallerLogFirstLine;     // line number in the old log of the table's first entry
+};
+
+extern HiderState g_hider;
+
+/// Reads "vezi_zu.cfg" from StartDir into Config; ends the program when the
+/// file cannot be opened.
+void LoadHiderConfig();
+/// Removes the hidden people's slots from LASTON.DAT and packs the rest.
+void CleanLastCallers();
+/// Writes CALLERS.LOG anew in the coloured layout, without the hidden people.
+void RewriteCallerLog();
+/// The name in the last non-empty line of CALLERS.LOG, or "No one #0".
+Str LastCaller();
+/// Stores the last caller into STATUS.DAT.
+void UpdateStatusLastCaller();
+/// The whole run: banner, the three steps, exit code 0.
+[[noreturn]] void RunHider();

@@ -1,0 +1,3 @@
+#include "hider.h"
+
+HiderState g_hider;

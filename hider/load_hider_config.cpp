@@ -1,0 +1,53 @@
+#include "console.h"
+#include "files.h"
+#include "hider.h"
+#include "text_helpers.h"
+
+namespace {
+
+TextFile g_configFile;
+
+// A text line: at most 255 characters, the rest of the line passed over.
+Str ReadConfigText(TextFile& f) {
+  Str t = ReadText(f, 255);
+  SkipLine(f);
+  return t;
+}
+
+// A colour line: the number's low 16 bits, the rest of the line passed over.
+int16_t ReadConfigColor(TextFile& f) {
+  int32_t v = ReadInteger(f);
+  SkipLine(f);
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v)));
+}
+
+}  // namespace
+
+void LoadHiderConfig() {
+  HiderConfig& c = g_hider.Config;
+  TextFile& f = g_configFile;
+  RecordOpenMode = 0x42;
+  Str path = AddBackslash(g_hider.StartDir) + Text("vezi_zu.cfg");
+  SetAutomaticStop(false);
+  OpenTextForReading(f, path);
+  SetAutomaticStop(true);
+  if (TakeIoError() != 0) {
+    WriteText(Text("Config file not found, please read the docs."));
+    EndLine();
+    ExitProgram(0);
+  }
+  c.LastonDir = ReadConfigText(f);
+  for (Str& name : c.HiddenNames) name = ReadConfigText(f);
+  c.BoardName = ReadConfigText(f);
+  c.TitleColor = ReadConfigColor(f);
+  c.HeadingColor = ReadConfigColor(f);
+  c.RuleColor = ReadConfigColor(f);
+  c.NewUserColor = ReadConfigColor(f);
+  c.BaudColor = ReadConfigColor(f);
+  c.NameColor = ReadConfigColor(f);
+  c.Column7Color = ReadConfigColor(f);
+  c.CallNumberColor = ReadConfigColor(f);
+  c.StatusDir = ReadConfigText(f);
+  c.CallersDir = ReadConfigText(f);
+  CloseFile(f);
+}

@@ -1,0 +1,3 @@
+#include "hider.h"
+
+int main() { RunHider(); }

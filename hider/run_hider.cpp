@@ -1,0 +1,32 @@
+#include "console.h"
+#include "hider.h"
+
+namespace {
+
+void WritePiece(uint8_t color, const Str& text) {
+  SetColor(color);
+  WriteText(text);
+}
+
+}  // namespace
+
+void RunHider() {
+  StartConsole();
+  ClearScreen();
+  g_hider.StartDir = CurrentDirectory();
+  WritePiece(14, Text("Corvex BBS Sysop Hider "));
+  WritePiece(15, Text("-"));
+  WritePiece(13, Text(" v8.00 "));
+  WritePiece(9, Char(254));
+  WritePiece(11, Text(" 2026 "));
+  WritePiece(9, Char(254));
+  WritePiece(14, Text(" rewritten in C++ for DOS and Linux hosts"));
+  EndLine();
+  EndLine();
+  CleanLastCallers();
+  RewriteCallerLog();
+  UpdateStatusLastCaller();
+  SetColor(7);
+  EndLine();
+  ExitProgram(0);
+}

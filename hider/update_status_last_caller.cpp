@@ -1,0 +1,66 @@
+#include "files.h"
+#include "hider.h"
+#include "text_helpers.h"
+
+namespace {
+
+// STATUS.DAT: one record of 6253 bytes, all the board's but the name of the
+// last caller, a ShortString<42> at byte 260.
+constexpr uint16_t StatusRecordSize = 6253;
+constexpr uint16_t LastCallerOffset = 260;
+
+struct StatusRecord {
+  uint8_t before[LastCallerOffset];
+  ShortString<42> LastCallerField;
+  uint8_t after[StatusRecordSize - LastCallerOffset - 43];
+};
+static_assert(sizeof(StatusRecord) == StatusRecordSize, "STATUS.DAT record layout");
+
+StatusRecord g_status;
+TextFile g_log;
+
+}  // namespace
+
+Str LastCaller() {
+  Str last;
+  last.len = 0;
+  RecordOpenMode = 0x42;
+  Str path = AddBackslash(g_hider.Config.CallersDir) + Text("callers.log");
+  SetAutomaticStop(false);
+  OpenTextForReading(g_log, path);
+  SetAutomaticStop(true);
+  if (TakeIoError() != 0) return Text("No one #0");
+  while (!AtFileEnd(g_log)) {
+    Str line = ReadText(g_log, 255);
+    SkipLine(g_log);
+    if (Length(line) > 0) last = line;
+  }
+  CloseFile(g_log);
+  Str rule = Char(196) + Char(196) + Char(196);
+  int colon = Pos(Char(':'), last);
+  if (colon > 0 && Pos(rule, last) == 0) return Copy(last, colon + 2, 42);
+  return Text("No one #0");
+}
+
+void UpdateStatusLastCaller() {
+  // Deny-write sharing: while the name is updated, others may only read.
+  RecordOpenMode = 0x22;
+  Str path = AddBackslash(g_hider.Config.StatusDir) + Text("status.dat");
+  RecordFile f;
+  SetAutomaticStop(false);
+  OpenRecordFile(f, path, StatusRecordSize);
+  SetAutomaticStop(true);
+  if (TakeIoError() != 0) {
+    RecordOpenMode = 0x42;
+    return;
+  }
+  ReadRecord(f, &g_status);
+  SeekRecord(f, 0);
+  Str name = StripColorCodes(LastCaller());
+  Store(g_status.LastCallerField, name);
+  // Only the field goes back: a host without the board's sharing modes could
+  // let the board change another field meanwhile, and that must not be lost.
+  WriteRecordPart(f, 0, LastCallerOffset, &g_status.LastCallerField, sizeof(g_status.LastCallerField));
+  CloseFile(f);
+  RecordOpenMode = 0x42;
+}

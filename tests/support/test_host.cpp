@@ -1,0 +1,58 @@
+#include "test_host.h"
+
+namespace {
+
+Host g_saved;
+bool g_haveSaved = false;
+std::vector<RecordedByte> g_recorded;
+HostDate g_fixedDate{2026, 12, 21};
+
+void Save() {
+  if (!g_haveSaved) {
+    g_saved = g_host;
+    g_haveSaved = true;
+  }
+}
+
+uint8_t RecordingStart() { return 7; }
+void RecordingClear(uint8_t) {}
+void RecordingWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
+  for (uint32_t i = 0; i < n; ++i) g_recorded.push_back({bytes[i], attr});
+}
+void RecordingWaitForKey() {}
+
+HostDate FixedToday() { return g_fixedDate; }
+void NoPause(uint32_t) {}
+
+}  // namespace
+
+void InstallRecordingConsole() {
+  Save();
+  g_recorded.clear();
+  g_host.consoleStart = RecordingStart;
+  g_host.consoleClear = RecordingClear;
+  g_host.consoleWrite = RecordingWrite;
+  g_host.consoleWaitForKey = RecordingWaitForKey;
+}
+
+const std::vector<RecordedByte>& RecordedConsole() { return g_recorded; }
+
+std::string RecordedBytes() {
+  std::string s;
+  for (const RecordedByte& r : g_recorded) s.push_back(static_cast<char>(r.byte));
+  return s;
+}
+
+void ClearRecordedConsole() { g_recorded.clear(); }
+
+void InstallFixedClock(uint16_t year, uint16_t month, uint16_t day) {
+  Save();
+  g_fixedDate = HostDate{year, month, day};
+  g_host.today = FixedToday;
+  g_host.pause = NoPause;
+}
+
+void RestoreHost() {
+  if (g_haveSaved) g_host = g_saved;
+  g_haveSaved = false;
+}
