@@ -102,9 +102,10 @@ void RewriteCallerLog() {
   EndLine();
   EndLine();
   SetColor(14);
-  WriteText(c.HiddenNames[0] + Text("     "));
-  WriteText(c.HiddenNames[1] + Text("     "));
-  WriteText(c.HiddenNames[2]);
+  for (int n = 0; n < 3; ++n) {
+    WriteText(c.HiddenNames[n]);
+    if (n < 2) WriteText(Text("     "));
+  }
   EndLine();
   SetColor(15);
 
