@@ -1,0 +1,396 @@
+// The POSIX file layer: DOS handles, open modes and error numbers on top of
+// plain file descriptors, and the safe replacement through which CALLERS.LOG
+// is rewritten without ever being lost.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "host_posix.h"
+#include "paths_posix.h"
+
+namespace {
+
+// Where a call failed; the same errno means a different DOS error at a
+// different step.
+enum class Step : uint8_t {
+  Directory,  // finding a directory of the path, or creating in it
+  Open,       // the file itself
+  Read,
+  Write,      // writing, flushing to the disk, putting a replacement in place
+};
+
+// errno of the last failing call, for PosixLastErrorDetail; 0 until one fails.
+int g_lastErrno = 0;
+
+// The one translation from errno to the DOS error numbers of host.h; it also
+// keeps err for PosixLastErrorDetail.
+//   ENOENT                      2 (file not found), 3 at a directory step
+//   ENOTDIR                     3 (path not found: through a file)
+//   ENAMETOOLONG, ELOOP         3 (no path the system can follow)
+//   EACCES, EPERM, EROFS,
+//   EISDIR                      5 (access denied; a read-only file or a
+//                                 directory opened as a file as well)
+//   EMFILE, ENFILE              4 (too many open files)
+//   EBADF                       6 (invalid handle)
+//   ENOSPC, EDQUOT            101 (disk full)
+//   EIO                        29 (write fault) when writing or flushing,
+//                              30 (read fault) at every other step, which
+//                                 all read the disk
+//   anything else              31 (general failure)
+uint16_t Fail(int err, Step step) {
+  g_lastErrno = err;
+  switch (err) {
+    case ENOENT:
+      return step == Step::Directory ? 3 : 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 3;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return 5;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EBADF:
+      return 6;
+    case ENOSPC:
+    case EDQUOT:
+      return 101;
+    case EIO:
+      return step == Step::Write ? 29 : 30;
+    default:
+      return 31;
+  }
+}
+
+// The handle table. A HostHandle is an index into it.
+//
+// The sharing bits of the DOS open mode (4-6: compatibility, deny all, deny
+// write, deny read, deny none) are recorded with the handle, for diagnostics,
+// and have no effect on this host: POSIX has no share modes and no lock is
+// taken, so the board and the programs may have a file open at the same time
+// just as with "deny none". Bit 7 (not inherited by child processes) needs no
+// handling either: every descriptor is opened close-on-exec.
+constexpr int MaxHandles = 16;
+
+struct OpenFile {
+  bool used;
+  int fd;             // -1 once closed
+  uint8_t access;     // 0 read, 1 write, 2 read/write
+  uint8_t sharing;    // bits 4-6 of the open mode, as given
+  bool replacing;     // from replaceBegin and not yet committed
+  uint16_t failed;    // first failed write of a replacement: no commit then
+};
+
+OpenFile g_files[MaxHandles];
+
+// The paths of each replacement live in fixed storage rather than in the
+// handle, so that PosixAbandonReplacements can reach them from a signal
+// handler. A slot's temp path counts only while g_pending is set; it is set
+// after the path is complete and cleared after the file is gone, with a
+// signal fence in between so that the compiler keeps that order.
+char g_tempPath[MaxHandles][PosixPathCapacity];
+char g_targetPath[MaxHandles][PosixPathCapacity];
+volatile sig_atomic_t g_pending[MaxHandles];
+
+void SetPending(int slot, bool on) {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_pending[slot] = on ? 1 : 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+OpenFile* Lookup(HostHandle h) {
+  if (h < 0 || h >= MaxHandles || !g_files[h].used) return nullptr;
+  return &g_files[h];
+}
+
+int FreeSlot() {
+  for (int i = 0; i < MaxHandles; ++i)
+    if (!g_files[i].used) return i;
+  return -1;
+}
+
+void Release(int slot) { g_files[slot] = OpenFile{false, -1, 0, 0, false, 0}; }
+
+int OpenRetrying(const char* path, int flags, mode_t perms) {
+  int fd;
+  do fd = open(path, flags, perms);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Closes a descriptor. Linux has closed it even when close reports EINTR,
+// so that one is no failure and is never retried. Returns 0 or the errno.
+int CloseDescriptor(int fd) {
+  if (close(fd) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
+// Throws a pending replacement away: its descriptor (when still open) and
+// its temporary file; the target is never touched. Frees the handle.
+void DropReplacement(int slot) {
+  if (g_files[slot].fd >= 0) close(g_files[slot].fd);
+  unlink(g_tempPath[slot]);
+  SetPending(slot, false);
+  Release(slot);
+}
+
+// Closes a plain handle and frees it; 0 or the DOS error of close (which may
+// report a write that the system had deferred).
+uint16_t ClosePlain(int slot) {
+  const int fd = g_files[slot].fd;
+  Release(slot);
+  const int e = CloseDescriptor(fd);
+  return e == 0 ? 0 : Fail(e, Step::Write);
+}
+
+// A failed write on a replacement handle is remembered so that the partial
+// file can never be committed over the old one.
+uint16_t WriteFailed(OpenFile* f, uint16_t code) {
+  if (f->replacing && f->failed == 0) f->failed = code;
+  return code;
+}
+
+}  // namespace
+
+uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* out) {
+  *out = NoHostHandle;
+  uint8_t access = mode & 7;
+  if (access > 2) return Fail(EINVAL, Step::Open);  // no such DOS access code
+  const int slot = FreeSlot();
+  if (slot < 0) return Fail(EMFILE, Step::Open);
+
+  char native[PosixPathCapacity];
+  const PosixResolved r = PosixResolvePath(path, native);
+  if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
+
+  const bool creating = create == HostCreate::CreateOrTruncate;
+  // The DOS read-only attribute is a file without any write permission; it
+  // holds for every user, root included, and is checked before the open so
+  // that a truncating open never reaches the file.
+  struct stat st;
+  if (stat(native, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Fail(EISDIR, Step::Open);
+    if ((creating || access != 0) && (st.st_mode & 0222) == 0) return Fail(EACCES, Step::Open);
+  } else if (errno != ENOENT) {
+    return Fail(errno, Step::Open);
+  }
+
+  int flags = O_CLOEXEC;
+  if (creating) {
+    // Creating always gives read/write, as DOS does (and a read-only
+    // truncating open is undefined here).
+    if (access == 0) access = 2;
+    flags |= O_CREAT | O_TRUNC;
+  }
+  flags |= access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
+  const int fd = OpenRetrying(native, flags, 0666);
+  // With O_CREAT a missing name is created, so ENOENT means its directory is
+  // missing.
+  if (fd < 0) return Fail(errno, creating ? Step::Directory : Step::Open);
+
+  g_files[slot] = OpenFile{true, fd, access, static_cast<uint8_t>(mode & 0x70), false, 0};
+  *out = slot;
+  return 0;
+}
+
+uint16_t PosixRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
+  *got = 0;
+  OpenFile* f = Lookup(h);
+  if (f == nullptr) return Fail(EBADF, Step::Read);
+  // DOS refuses to read a handle opened for writing only with "access
+  // denied"; the system's EBADF would mean a handle that does not exist.
+  if (f->access == 1) return Fail(EACCES, Step::Read);
+  if (want == 0) return 0;
+  ssize_t k;
+  do k = read(f->fd, buf, want);
+  while (k < 0 && errno == EINTR);
+  if (k < 0) return Fail(errno, Step::Read);
+  *got = static_cast<uint32_t>(k);
+  return 0;
+}
+
+uint16_t PosixWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
+  OpenFile* f = Lookup(h);
+  if (f == nullptr) return Fail(EBADF, Step::Write);
+  if (f->access == 0) return Fail(EACCES, Step::Write);  // as PosixRead
+  while (n > 0) {
+    const ssize_t k = write(f->fd, buf, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return WriteFailed(f, Fail(errno, Step::Write));
+    }
+    // A write that makes no progress will not make any: the disk is full.
+    if (k == 0) return WriteFailed(f, Fail(ENOSPC, Step::Write));
+    buf += k;
+    n -= static_cast<uint32_t>(k);
+  }
+  return 0;
+}
+
+uint16_t PosixSeek(HostHandle h, uint32_t pos) {
+  OpenFile* f = Lookup(h);
+  if (f == nullptr) return Fail(EBADF, Step::Read);
+  if (lseek(f->fd, static_cast<off_t>(pos), SEEK_SET) < 0) return Fail(errno, Step::Read);
+  return 0;
+}
+
+uint16_t PosixClose(HostHandle h) {
+  OpenFile* f = Lookup(h);
+  if (f == nullptr) return Fail(EBADF, Step::Write);
+  if (f->replacing) {
+    DropReplacement(h);
+    return 0;
+  }
+  return ClosePlain(h);
+}
+
+// The replacement writes the new file as "<name>.<pid>.tmp" beside the old
+// one and renames it over the old one only once it is on the disk, so that at
+// every moment the old or the new file is complete under the name.
+uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
+  *out = NoHostHandle;
+  const int slot = FreeSlot();
+  if (slot < 0) return Fail(EMFILE, Step::Open);
+
+  char native[PosixPathCapacity];
+  const PosixResolved r = PosixResolvePath(path, native);
+  if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
+
+  // A symbolic link is followed: the file it names is replaced and the link
+  // stays a link (renaming over the link would turn it into a plain file).
+  char* target = g_targetPath[slot];
+  const int e = PosixFollowLinks(native, target);
+  if (e != 0) return Fail(e, Step::Open);
+
+  struct stat st;
+  const bool exists = lstat(target, &st) == 0;
+  if (!exists && errno != ENOENT) return Fail(errno, Step::Open);
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return Fail(EISDIR, Step::Open);
+    // A device, pipe or socket is no text file to replace; renaming over it
+    // would destroy it.
+    if (!S_ISREG(st.st_mode)) return Fail(EPERM, Step::Open);
+    if ((st.st_mode & 0222) == 0) return Fail(EACCES, Step::Open);  // read-only
+  }
+  char dir[PosixPathCapacity];
+  const size_t nameAt = PosixSplitPath(target, dir);
+  if (target[nameAt] == 0) return Fail(ENOENT, Step::Open);  // "NAME\" that is no directory
+
+  // The temp file starts with the old file's permissions (so that it is never
+  // more open than the old one) and gets exactly them, and its owner, below.
+  const mode_t perms = exists ? (st.st_mode & 0777) : 0666;
+  char* temp = g_tempPath[slot];
+  const long pid = static_cast<long>(getpid());
+  int fd = -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int k = attempt == 0 ? snprintf(temp, PosixPathCapacity, "%s.%ld.tmp", target, pid)
+                               : snprintf(temp, PosixPathCapacity, "%s.%ld.%d.tmp", target, pid, attempt);
+    if (k < 0 || static_cast<size_t>(k) >= PosixPathCapacity) return Fail(ENAMETOOLONG, Step::Open);
+    fd = OpenRetrying(temp, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, perms);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  if (fd < 0) return Fail(errno, Step::Directory);
+  SetPending(slot, true);
+  g_files[slot] = OpenFile{true, fd, 1, 0, true, 0};
+
+  if (exists) {
+    // Owner first: changing it clears the set-user/group-ID bits, which the
+    // mode then restores. Only root may give a file away; anybody else keeps
+    // the new file as their own (EPERM).
+    int bad = 0;
+    if (fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) bad = errno;
+    if (bad == 0 && fchmod(fd, st.st_mode & 07777) != 0) bad = errno;
+    if (bad != 0) {
+      DropReplacement(slot);
+      return Fail(bad, Step::Write);
+    }
+  }
+  *out = slot;
+  return 0;
+}
+
+uint16_t PosixReplaceCommit(HostHandle h) {
+  OpenFile* f = Lookup(h);
+  if (f == nullptr || !f->replacing) return Fail(EBADF, Step::Write);
+  if (f->failed != 0) {
+    // The new file is incomplete: it must not replace the old one.
+    const uint16_t code = f->failed;
+    DropReplacement(h);
+    return code;
+  }
+  if (fsync(f->fd) != 0) {
+    const int e = errno;
+    DropReplacement(h);
+    return Fail(e, Step::Write);
+  }
+  // The directory is opened before the rename, so that everything that can
+  // still fail without harm has been done when the old file goes.
+  char dir[PosixPathCapacity];
+  PosixSplitPath(g_targetPath[h], dir);
+  const int dirFd = OpenRetrying(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dirFd < 0) {
+    const int e = errno;
+    DropReplacement(h);
+    return Fail(e, Step::Write);
+  }
+  int e = CloseDescriptor(f->fd);
+  f->fd = -1;
+  if (e == 0 && rename(g_tempPath[h], g_targetPath[h]) != 0) e = errno;
+  if (e != 0) {
+    close(dirFd);
+    DropReplacement(h);
+    return Fail(e, Step::Write);
+  }
+  SetPending(h, false);
+  Release(h);
+  // The rename is on the disk only once the directory is. A failure here
+  // comes after the new file has taken the old one's place and is still
+  // reported, as the change may not survive a crash; a file system that
+  // cannot sync a directory (EINVAL) has nothing to report.
+  e = fsync(dirFd) == 0 ? 0 : errno;
+  close(dirFd);
+  if (e != 0 && e != EINVAL) return Fail(e, Step::Write);
+  return 0;
+}
+
+void PosixReplaceAbort(HostHandle h) {
+  OpenFile* f = Lookup(h);
+  if (f == nullptr) return;
+  if (f->replacing) {
+    DropReplacement(h);
+  } else {
+    ClosePlain(h);
+  }
+}
+
+Str PosixLastErrorDetail() {
+  Str s;
+  s.len = 0;
+  if (g_lastErrno == 0) return s;
+  const char* text = strerror(g_lastErrno);
+  while (s.len < 255 && text[s.len] != 0) {
+    s.ch[s.len] = static_cast<uint8_t>(text[s.len]);
+    ++s.len;
+  }
+  return s;
+}
+
+void PosixAbandonReplacements() {
+  const int savedErrno = errno;  // a signal handler must leave errno as it was
+  for (int i = 0; i < MaxHandles; ++i) {
+    if (g_pending[i] == 0) continue;
+    unlink(g_tempPath[i]);
+    SetPending(i, false);
+  }
+  errno = savedErrno;
+}

@@ -1,0 +1,171 @@
+// DOS-style paths on a POSIX file system: separators, the drive letter and
+// names that ignore case (see paths_posix.h for the rules).
+#include "paths_posix.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int MaxLinks = 40;  // as many as the system itself follows
+
+bool IsSeparator(uint8_t c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// DOS folds only the ASCII letters; every other byte (code page 437 letters
+// among them) must match exactly.
+uint8_t FoldCase(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; }
+
+bool EqualIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    uint8_t x = FoldCase(static_cast<uint8_t>(*a));
+    uint8_t y = FoldCase(static_cast<uint8_t>(*b));
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+}
+
+// Appends n bytes of s to out, which holds *len bytes; false when the result
+// with its NUL would not fit.
+bool Append(char* out, size_t* len, const char* s, size_t n) {
+  if (*len + n >= PosixPathCapacity) return false;
+  memcpy(out + *len, s, n);
+  *len += n;
+  out[*len] = 0;
+  return true;
+}
+
+// Looks in directory dir for an entry whose name equals name ignoring case
+// and copies it into name. With several such entries the one that sorts
+// first by plain byte comparison wins, so that the choice does not depend on
+// the order in which the directory happens to list them (the exact spelling,
+// which wins over all of them, has been tried before with lstat). Returns 0
+// when one was found or none exists, the errno of opendir when dir cannot be
+// read; *found tells which.
+int FindCaseVariant(const char* dir, char* name, bool* found) {
+  *found = false;
+  DIR* d = opendir(dir);
+  if (d == nullptr) return errno;
+  char best[NAME_MAX + 1];
+  for (dirent* e = readdir(d); e != nullptr; e = readdir(d)) {
+    if (!EqualIgnoringCase(e->d_name, name)) continue;
+    if (!*found || strcmp(e->d_name, best) < 0) {
+      // Equal ignoring case means of the same length as name.
+      strcpy(best, e->d_name);
+      *found = true;
+    }
+  }
+  closedir(d);
+  if (*found) strcpy(name, best);
+  return 0;
+}
+
+}  // namespace
+
+PosixResolved PosixResolvePath(const Str& path, char* out) {
+  const int n = Length(path);
+  const uint8_t* p = path.ch;
+  size_t len = 0;
+  out[0] = 0;
+  if (n == 0) return {ENOENT, false};
+  for (int i = 0; i < n; ++i)
+    if (p[i] == 0) return {EINVAL, false};  // no such name can exist here
+
+  int i = 0;
+  if (n >= 2 && IsLetter(p[0]) && p[1] == ':') {
+    // One drive: the host's root, also for "C:NAME" (there is no current
+    // directory per drive here).
+    i = 2;
+    Append(out, &len, "/", 1);
+  } else if (IsSeparator(p[0])) {
+    Append(out, &len, "/", 1);
+  }
+
+  while (true) {
+    while (i < n && IsSeparator(p[i])) ++i;
+    if (i >= n) break;
+    const int start = i;
+    while (i < n && !IsSeparator(p[i])) ++i;
+    const bool last = i >= n;
+    const size_t nameLen = static_cast<size_t>(i - start);
+    if (nameLen > NAME_MAX) return {ENAMETOOLONG, !last};
+
+    const size_t dirLen = len;  // out[0..dirLen) is the directory to look in
+    if (len > 0 && out[len - 1] != '/' && !Append(out, &len, "/", 1)) return {ENAMETOOLONG, !last};
+    const size_t nameAt = len;
+    if (!Append(out, &len, reinterpret_cast<const char*>(p + start), nameLen))
+      return {ENAMETOOLONG, !last};
+
+    char* name = out + nameAt;
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+
+    struct stat st;
+    if (lstat(out, &st) == 0) continue;  // the exact spelling exists
+    if (errno != ENOENT) return {errno, !last};
+
+    char dir[PosixPathCapacity];
+    if (dirLen == 0) {
+      strcpy(dir, ".");
+    } else {
+      memcpy(dir, out, dirLen);
+      dir[dirLen] = 0;
+    }
+    bool found = false;
+    const int e = FindCaseVariant(dir, name, &found);
+    if (e == ENOENT || e == ENOTDIR) return {e, true};  // the directory itself is not there
+    // A directory that cannot be listed has no variants to offer: the name
+    // stays as given.
+    if (found) continue;
+    if (!last) return {ENOENT, true};
+  }
+
+  // A trailing separator names a directory; "/" keeps that for the system.
+  if (IsSeparator(p[n - 1]) && out[len - 1] != '/' && !Append(out, &len, "/", 1))
+    return {ENAMETOOLONG, false};
+  return {0, false};
+}
+
+int PosixFollowLinks(const char* path, char* out) {
+  size_t len = 0;
+  out[0] = 0;
+  if (!Append(out, &len, path, strlen(path))) return ENAMETOOLONG;
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    if (lstat(out, &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(st.st_mode)) return 0;
+    if (hops == MaxLinks) return ELOOP;
+    char link[PosixPathCapacity];
+    const ssize_t k = readlink(out, link, sizeof link);
+    if (k < 0) return errno;
+    if (static_cast<size_t>(k) >= sizeof link) return ENAMETOOLONG;
+    link[k] = 0;
+    if (link[0] == '/') {
+      len = 0;
+    } else {
+      char dir[PosixPathCapacity];
+      len = PosixSplitPath(out, dir);  // keep the link's directory and its "/"
+      out[len] = 0;
+    }
+    if (!Append(out, &len, link, static_cast<size_t>(k))) return ENAMETOOLONG;
+  }
+}
+
+size_t PosixSplitPath(const char* path, char* dir) {
+  const char* slash = strrchr(path, '/');
+  if (slash == nullptr) {
+    strcpy(dir, ".");
+    return 0;
+  }
+  size_t at = static_cast<size_t>(slash - path);
+  if (at == 0) {
+    strcpy(dir, "/");
+  } else {
+    memcpy(dir, path, at);
+    dir[at] = 0;
+  }
+  return at + 1;
+}

@@ -1,0 +1,624 @@
+// The POSIX file layer against real files: DOS paths and error numbers, names
+// that ignore case, the read-only attribute, and the safe replacement through
+// which CALLERS.LOG is rewritten.
+#include <ctype.h>
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host.h"
+#include "posix/host_posix.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr HostCreate Existing = HostCreate::OpenExisting;
+constexpr HostCreate Create = HostCreate::CreateOrTruncate;
+
+Str P(const std::string& text) {
+  Str s;
+  s.len = 0;
+  EXPECT_LE(text.size(), 255u) << text;
+  for (size_t i = 0; i < text.size() && i < 255; ++i) s.ch[s.len++] = static_cast<uint8_t>(text[i]);
+  return s;
+}
+
+std::string FromStr(const Str& s) { return std::string(reinterpret_cast<const char*>(s.ch), s.len); }
+
+std::string Backslashed(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0644) {
+  int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+  ASSERT_EQ(close(fd), 0);
+  ASSERT_EQ(chmod(path.c_str(), mode), 0);
+}
+
+std::string ReadFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return "<missing>";
+  std::string all;
+  char buf[4096];
+  ssize_t k;
+  while ((k = read(fd, buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(k));
+  close(fd);
+  return all;
+}
+
+Names ListDir(const std::string& path) {
+  Names names;
+  DIR* d = opendir(path.c_str());
+  if (d == nullptr) return {"<no directory>"};
+  while (dirent* e = readdir(d))
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+int CountOpenDescriptors() {
+  DIR* d = opendir("/proc/self/fd");
+  if (d == nullptr) return -1;
+  int n = 0;
+  while (readdir(d) != nullptr) ++n;
+  closedir(d);
+  return n;
+}
+
+// Reads an open handle to its end through the host.
+std::string ReadAll(HostHandle h) {
+  std::string all;
+  uint8_t buf[7];  // small, so that reading takes several calls
+  uint32_t got = 0;
+  do {
+    EXPECT_EQ(g_host.read(h, buf, sizeof buf, &got), 0);
+    all.append(reinterpret_cast<char*>(buf), got);
+  } while (got > 0);
+  return all;
+}
+
+// The whole content of the file at a DOS path, or "<error N>".
+std::string ReadThroughHost(const std::string& path) {
+  HostHandle h = NoHostHandle;
+  uint16_t e = g_host.open(P(path), Existing, 0, &h);
+  if (e != 0) return "<error " + std::to_string(e) + ">";
+  std::string all = ReadAll(h);
+  EXPECT_EQ(g_host.close(h), 0);
+  return all;
+}
+
+uint16_t WriteText(HostHandle h, const std::string& text) {
+  return g_host.write(h, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+class FilesPosix : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    descriptors_ = CountOpenDescriptors();
+    ASSERT_NE(getcwd(oldCwd_, sizeof oldCwd_), nullptr);
+    char templ[] = "/tmp/files_posix_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+
+  void TearDown() override {
+    // Every test closes what it opens: the layer must not keep a descriptor.
+    EXPECT_EQ(CountOpenDescriptors(), descriptors_);
+    for (HostHandle h = 0; h < 64; ++h) g_host.close(h);  // a failed test's leftovers
+    EXPECT_EQ(chdir(oldCwd_), 0);
+    if (!mounted_.empty()) {
+      EXPECT_EQ(umount2(mounted_.c_str(), MNT_DETACH), 0);
+    }
+    nftw(dir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  }
+
+  // Mounts a 64 KiB tmpfs on directory name; false (the test is skipped) when
+  // not root or when the mount fails.
+  bool MountSmallDisk(const std::string& name) {
+    if (geteuid() != 0) return false;
+    if (mkdir(name.c_str(), 0755) != 0) return false;
+    std::string where = dir_ + "/" + name;
+    if (mount("tmpfs", where.c_str(), "tmpfs", 0, "size=64k") != 0) return false;
+    mounted_ = where;
+    return true;
+  }
+
+  std::string dir_;
+  std::string mounted_;
+  char oldCwd_[4096];
+  int descriptors_ = 0;
+};
+
+TEST_F(FilesPosix, OpenFailuresGiveDosErrorNumbers) {
+  WriteFile("file.dat", "plain");
+  WriteFile("ro.dat", "read-only", 0444);
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  ASSERT_EQ(symlink("loop2", "loop1"), 0);
+  ASSERT_EQ(symlink("loop1", "loop2"), 0);
+
+  struct Case {
+    const char* path;
+    HostCreate create;
+    uint8_t mode;
+    uint16_t error;
+    int errnoKept;  // what the error detail tells
+  };
+  const Case cases[] = {
+      {"", Existing, 0, 2, ENOENT},
+      {"missing.dat", Existing, 0, 2, ENOENT},
+      {"missing.dat", Existing, 0x42, 2, ENOENT},
+      {"nodir\\x.dat", Existing, 0, 3, ENOENT},
+      {"nodir\\x.dat", Create, 2, 3, ENOENT},
+      {"file.dat\\x.dat", Existing, 0, 3, ENOTDIR},
+      {"file.dat\\x.dat", Create, 2, 3, ENOTDIR},
+      {"loop1", Existing, 0, 3, ELOOP},
+      {"ro.dat", Existing, 1, 5, EACCES},
+      {"ro.dat", Existing, 2, 5, EACCES},
+      {"ro.dat", Existing, 0x42, 5, EACCES},
+      {"RO.DAT", Existing, 0x22, 5, EACCES},
+      {"ro.dat", Create, 0, 5, EACCES},
+      {"ro.dat", Create, 2, 5, EACCES},
+      {"sub", Existing, 0, 5, EISDIR},
+      {"sub", Existing, 2, 5, EISDIR},
+      {"sub", Create, 2, 5, EISDIR},
+      {"sub\\", Existing, 0, 5, EISDIR},
+      {"file.dat", Existing, 3, 31, EINVAL},
+      {"ro.dat", Existing, 0, 0, 0},  // reading a read-only file is fine
+      {"file.dat", Existing, 0x22, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    HostHandle h = 12345;
+    EXPECT_EQ(g_host.open(P(c.path), c.create, c.mode, &h), c.error);
+    if (c.error == 0) {
+      EXPECT_NE(h, NoHostHandle);
+      EXPECT_EQ(g_host.close(h), 0);
+    } else {
+      EXPECT_EQ(h, NoHostHandle);
+      EXPECT_EQ(FromStr(g_host.lastErrorDetail()), strerror(c.errnoKept));
+    }
+  }
+  // Nothing was created, emptied or changed on the way.
+  EXPECT_EQ(ListDir("."), (Names{"file.dat", "loop1", "loop2", "ro.dat", "sub"}));
+  EXPECT_EQ(ReadFile("ro.dat"), "read-only");
+  EXPECT_EQ(ModeOf("ro.dat"), 0444u);
+  EXPECT_EQ(ReadFile("file.dat"), "plain");
+  EXPECT_EQ(ListDir("sub"), Names{});
+}
+
+TEST_F(FilesPosix, DetailKeepsTheLastFailure) {
+  WriteFile("file.dat", "x");
+  HostHandle h = NoHostHandle;
+  ASSERT_EQ(g_host.open(P("sub\\none.dat"), Existing, 0, &h), 3);
+  ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0, &h), 0);  // a success clears nothing
+  EXPECT_EQ(FromStr(g_host.lastErrorDetail()), strerror(ENOENT));
+  EXPECT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>("y"), 1), 5);
+  EXPECT_EQ(FromStr(g_host.lastErrorDetail()), strerror(EACCES));
+  EXPECT_EQ(g_host.close(h), 0);
+}
+
+TEST_F(FilesPosix, BadHandlesGiveSix) {
+  WriteFile("file.dat", "x");
+  HostHandle closed = NoHostHandle;
+  ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0, &closed), 0);
+  ASSERT_EQ(g_host.close(closed), 0);
+  uint8_t buf[4];
+  uint32_t got = 99;
+  for (HostHandle h : {NoHostHandle, closed, HostHandle{16}, HostHandle{1000}, HostHandle{-7}}) {
+    SCOPED_TRACE(h);
+    EXPECT_EQ(g_host.read(h, buf, sizeof buf, &got), 6);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(g_host.write(h, buf, 1), 6);
+    EXPECT_EQ(g_host.seek(h, 0), 6);
+    EXPECT_EQ(g_host.close(h), 6);
+    EXPECT_EQ(g_host.replaceCommit(h), 6);
+    g_host.replaceAbort(h);
+    EXPECT_EQ(FromStr(g_host.lastErrorDetail()), strerror(EBADF));
+  }
+  // A plain handle is no replacement to commit, and stays usable.
+  HostHandle h = NoHostHandle;
+  ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0, &h), 0);
+  EXPECT_EQ(g_host.replaceCommit(h), 6);
+  EXPECT_EQ(ReadAll(h), "x");
+  EXPECT_EQ(g_host.close(h), 0);
+}
+
+TEST_F(FilesPosix, AccessModeLimitsReadAndWrite) {
+  WriteFile("file.dat", "abc");
+  HostHandle r = NoHostHandle, w = NoHostHandle;
+  ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0x40, &r), 0);
+  ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0x41, &w), 0);
+  uint8_t buf[4];
+  uint32_t got = 0;
+  EXPECT_EQ(g_host.write(r, buf, 1), 5);
+  EXPECT_EQ(g_host.read(w, buf, sizeof buf, &got), 5);
+  EXPECT_EQ(g_host.close(r), 0);
+  EXPECT_EQ(g_host.close(w), 0);
+  EXPECT_EQ(ReadFile("file.dat"), "abc");
+}
+
+TEST_F(FilesPosix, TableFullGivesFour) {
+  WriteFile("file.dat", "x");
+  std::vector<HostHandle> open;
+  uint16_t e = 0;
+  while (open.size() < 100) {
+    HostHandle h = NoHostHandle;
+    e = g_host.open(P("file.dat"), Existing, 0, &h);
+    if (e != 0) break;
+    open.push_back(h);
+  }
+  EXPECT_EQ(e, 4);
+  EXPECT_GE(open.size(), 8u);  // the programs hold a few files at once
+  HostHandle h = NoHostHandle;
+  EXPECT_EQ(g_host.replaceBegin(P("new.log"), &h), 4);
+  EXPECT_EQ(h, NoHostHandle);
+  EXPECT_EQ(ListDir("."), Names{"file.dat"});
+  ASSERT_EQ(g_host.close(open.back()), 0);
+  open.pop_back();
+  ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0, &h), 0);
+  open.push_back(h);
+  for (HostHandle x : open) EXPECT_EQ(g_host.close(x), 0);
+}
+
+TEST_F(FilesPosix, ReadWriteSeekAndTruncate) {
+  WriteFile("data.dat", "a much longer old content");
+  HostHandle h = NoHostHandle;
+  // Created with access "read": the handle reads and writes all the same.
+  ASSERT_EQ(g_host.open(P("data.dat"), Create, 0, &h), 0);
+  EXPECT_EQ(WriteText(h, "hello world"), 0);
+  EXPECT_EQ(g_host.seek(h, 6), 0);
+  EXPECT_EQ(ReadAll(h), "world");
+  EXPECT_EQ(g_host.seek(h, 0), 0);
+  EXPECT_EQ(WriteText(h, "J"), 0);
+  EXPECT_EQ(g_host.close(h), 0);
+  EXPECT_EQ(ReadFile("data.dat"), "Jello world");
+
+  // A larger piece than one system call may take, through the same file.
+  std::string big(3 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
+  ASSERT_EQ(g_host.open(P("DATA.DAT"), Existing, 0x42, &h), 0);
+  EXPECT_EQ(WriteText(h, big), 0);
+  EXPECT_EQ(g_host.seek(h, 0), 0);
+  uint8_t buf[1 << 16];
+  std::string back;
+  uint32_t got = 0;
+  do {
+    ASSERT_EQ(g_host.read(h, buf, sizeof buf, &got), 0);
+    back.append(reinterpret_cast<char*>(buf), got);
+  } while (got > 0);
+  EXPECT_TRUE(back == big);
+  EXPECT_EQ(g_host.close(h), 0);
+}
+
+TEST_F(FilesPosix, NamesIgnoreAsciiCase) {
+  ASSERT_EQ(mkdir("BBS", 0755), 0);
+  WriteFile("BBS/LASTON.DAT", "board");
+  WriteFile("BBS/\x8E" "X.DAT", "umlaut");  // code page 437 capital A-umlaut
+  struct Case {
+    const char* path;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"BBS\\LASTON.DAT", "board"},
+      {"bbs\\laston.dat", "board"},
+      {"Bbs/Laston.Dat", "board"},
+      {".\\bbs\\LASTON.dat", "board"},
+      {"bbs\\..\\BBS\\laston.dat", "board"},
+      {"bbs//laston.dat", "board"},
+      {"bbs\\\x8Ex.dat", "umlaut"},
+      {"bbs\\\x84x.dat", "<error 2>"},  // only ASCII letters fold
+      {"bbs\\laston.da", "<error 2>"},
+      {"bb\\laston.dat", "<error 3>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadThroughHost(c.path), c.content) << c.path;
+}
+
+TEST_F(FilesPosix, CreateUsesAnExistingCaseVariant) {
+  ASSERT_EQ(mkdir("BBS", 0755), 0);
+  WriteFile("BBS/CALLERS.LOG", "old log");
+  HostHandle h = NoHostHandle;
+  ASSERT_EQ(g_host.open(P("bbs\\callers.log"), Create, 0, &h), 0);
+  EXPECT_EQ(WriteText(h, "new"), 0);
+  EXPECT_EQ(g_host.close(h), 0);
+  EXPECT_EQ(ListDir("BBS"), Names{"CALLERS.LOG"});
+  EXPECT_EQ(ReadFile("BBS/CALLERS.LOG"), "new");
+
+  // A new file takes the name as the program wrote it.
+  ASSERT_EQ(g_host.open(P("bbs\\Status.Dat"), Create, 0x42, &h), 0);
+  EXPECT_EQ(g_host.close(h), 0);
+  EXPECT_EQ(ListDir("."), Names{"BBS"});
+  EXPECT_EQ(ListDir("BBS"), (Names{"CALLERS.LOG", "Status.Dat"}));
+}
+
+TEST_F(FilesPosix, ExactSpellingWinsThenByteOrder) {
+  WriteFile("laston.dat", "exact");
+  WriteFile("LASTON.DAT", "upper");
+  WriteFile("Laston.dat", "mixed");
+  ASSERT_EQ(mkdir("Data", 0755), 0);
+  ASSERT_EQ(mkdir("DATA", 0755), 0);
+  WriteFile("Data/f", "in Data");
+  WriteFile("DATA/f", "in DATA");
+  struct Case {
+    const char* path;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"laston.dat", "exact"},
+      {"LASTON.DAT", "upper"},
+      {"Laston.dat", "mixed"},
+      {"lAston.dat", "upper"},  // "LASTON.DAT" < "Laston.dat" < "laston.dat"
+      {"Data\\f", "in Data"},
+      {"data\\f", "in DATA"},
+      {"daTA\\F", "in DATA"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadThroughHost(c.path), c.content) << c.path;
+}
+
+TEST_F(FilesPosix, DriveLetterAndSeparators) {
+  ASSERT_EQ(mkdir("dir", 0755), 0);
+  WriteFile("dir/FILE.DAT", "found");
+  const std::string abs = dir_ + "/dir/FILE.DAT";  // dir_ is absolute
+  std::string upper = abs;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(toupper(c)); });
+  const std::string paths[] = {
+      "C:" + Backslashed(abs),
+      "c:" + Backslashed(abs),
+      "Z:" + abs,
+      "C:" + Backslashed(abs).substr(1),  // "C:" and a relative name: from the root
+      "C:" + Backslashed(upper),
+      Backslashed(abs),
+      dir_ + "/dir\\FILE.DAT",  // a native path with a DOS separator
+      "C:\\\\" + Backslashed(abs).substr(1),
+      "dir\\file.dat",
+  };
+  for (const std::string& p : paths) EXPECT_EQ(ReadThroughHost(p), "found") << p;
+
+  // A root path of another name does not reach the working directory.
+  EXPECT_EQ(ReadThroughHost("C:\\files-posix-none\\FILE.DAT"), "<error 3>");
+  EXPECT_EQ(ReadThroughHost("C:"), "<error 5>");  // the root is a directory
+}
+
+TEST_F(FilesPosix, LongPathsAreNotCut) {
+  const std::string dir(60, 'd');
+  const std::string name = std::string(40, 'n') + ".dat";
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  const std::string dos = "C:" + Backslashed(dir_ + "/" + dir + "/" + name);
+  ASSERT_GT(dos.size(), 79u);
+  HostHandle h = NoHostHandle;
+  ASSERT_EQ(g_host.open(P(dos), Create, 2, &h), 0);
+  EXPECT_EQ(WriteText(h, "long"), 0);
+  EXPECT_EQ(g_host.close(h), 0);
+  EXPECT_EQ(ListDir(dir), Names{name});
+  EXPECT_EQ(ReadThroughHost(dos), "long");
+}
+
+TEST_F(FilesPosix, ReplaceCommitKeepsPermissionsAndOwner) {
+  const mode_t modes[] = {0640, 0600, 0666, 0604, 0620};
+  const bool root = geteuid() == 0;
+  for (mode_t mode : modes) {
+    SCOPED_TRACE(mode);
+    WriteFile("CALLERS.LOG", "old log", mode);
+    if (root) {
+      ASSERT_EQ(chown("CALLERS.LOG", 1234, 5678), 0);
+    }
+    HostHandle h = NoHostHandle;
+    ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &h), 0);
+    // The new file is written beside the old one, which stays as it was.
+    const std::string temp = "CALLERS.LOG." + std::to_string(getpid()) + ".tmp";
+    EXPECT_EQ(ListDir("."), (Names{"CALLERS.LOG", temp}));
+    EXPECT_EQ(ReadFile("CALLERS.LOG"), "old log");
+    EXPECT_EQ(WriteText(h, "new log"), 0);
+    EXPECT_EQ(ReadFile("CALLERS.LOG"), "old log");
+    ASSERT_EQ(g_host.replaceCommit(h), 0);
+    EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
+    EXPECT_EQ(ReadFile("CALLERS.LOG"), "new log");
+    struct stat st;
+    ASSERT_EQ(stat("CALLERS.LOG", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(st.st_uid, root ? 1234u : geteuid());
+    EXPECT_EQ(st.st_gid, root ? 5678u : getegid());
+    ASSERT_EQ(unlink("CALLERS.LOG"), 0);
+  }
+}
+
+TEST_F(FilesPosix, ReplaceCreatesAMissingFile) {
+  HostHandle h = NoHostHandle;
+  ASSERT_EQ(g_host.replaceBegin(P("Callers.Log"), &h), 0);
+  EXPECT_EQ(WriteText(h, "first"), 0);
+  ASSERT_EQ(g_host.replaceCommit(h), 0);
+  EXPECT_EQ(ListDir("."), Names{"Callers.Log"});
+  EXPECT_EQ(ReadFile("Callers.Log"), "first");
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(ModeOf("Callers.Log"), 0666u & ~mask);
+}
+
+TEST_F(FilesPosix, ReplaceThroughSymbolicLinks) {
+  ASSERT_EQ(mkdir("bbs", 0755), 0);
+  ASSERT_EQ(mkdir("data", 0755), 0);
+  WriteFile("data/log.txt", "old", 0640);
+  ASSERT_EQ(symlink("../data/log.txt", "bbs/CALLERS.LOG"), 0);  // relative to bbs
+  ASSERT_EQ(symlink("CALLERS.LOG", "bbs/chain"), 0);
+  ASSERT_EQ(symlink((dir_ + "/data/log.txt").c_str(), "bbs/absolute"), 0);
+  struct Case {
+    const char* path;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"bbs\\callers.log", "through the link"},
+      {"BBS\\CHAIN", "through two links"},
+      {"bbs\\absolute", "through an absolute link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    HostHandle h = NoHostHandle;
+    ASSERT_EQ(g_host.replaceBegin(P(c.path), &h), 0);
+    EXPECT_EQ(WriteText(h, c.content), 0);
+    ASSERT_EQ(g_host.replaceCommit(h), 0);
+    EXPECT_EQ(ReadFile("data/log.txt"), c.content);
+    EXPECT_EQ(ModeOf("data/log.txt"), 0640u);
+    EXPECT_EQ(ListDir("data"), Names{"log.txt"});
+    EXPECT_EQ(ListDir("bbs"), (Names{"CALLERS.LOG", "absolute", "chain"}));
+    char link[256] = {};
+    ASSERT_GT(readlink("bbs/CALLERS.LOG", link, sizeof link - 1), 0);
+    EXPECT_STREQ(link, "../data/log.txt");
+    struct stat st;
+    ASSERT_EQ(lstat("bbs/chain", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+}
+
+TEST_F(FilesPosix, ReplaceRefusals) {
+  WriteFile("ro.log", "read-only", 0444);
+  WriteFile("file.dat", "x");
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  ASSERT_EQ(symlink("loop", "loop"), 0);
+  ASSERT_EQ(symlink("ro.log", "to-ro"), 0);
+  struct Case {
+    const char* path;
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"ro.log", 5},       {"RO.LOG", 5},       {"to-ro", 5}, {"sub", 5}, {"SUB\\", 5},
+      {"nodir\\x.log", 3}, {"file.dat\\x", 3}, {"loop", 3},  {"new\\", 3}, {"file.dat\\", 3}, {"", 2},
+  };
+  for (const Case& c : cases) {
+    HostHandle h = 12345;
+    EXPECT_EQ(g_host.replaceBegin(P(c.path), &h), c.error) << c.path;
+    EXPECT_EQ(h, NoHostHandle) << c.path;
+  }
+  EXPECT_EQ(ListDir("."), (Names{"file.dat", "loop", "ro.log", "sub", "to-ro"}));
+  EXPECT_EQ(ListDir("sub"), Names{});
+  EXPECT_EQ(ReadFile("ro.log"), "read-only");
+  EXPECT_EQ(ModeOf("ro.log"), 0444u);
+}
+
+TEST_F(FilesPosix, AbortAndCloseKeepTheOldFile) {
+  struct Case {
+    const char* how;
+    void (*end)(HostHandle);
+  };
+  const Case cases[] = {
+      {"abort", [](HostHandle h) { g_host.replaceAbort(h); }},
+      {"close", [](HostHandle h) { EXPECT_EQ(g_host.close(h), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    WriteFile("CALLERS.LOG", "old log\r\n", 0640);
+    struct stat before;
+    ASSERT_EQ(stat("CALLERS.LOG", &before), 0);
+    HostHandle h = NoHostHandle;
+    ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &h), 0);
+    EXPECT_EQ(WriteText(h, "never seen"), 0);
+    c.end(h);
+    EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
+    EXPECT_EQ(ReadFile("CALLERS.LOG"), "old log\r\n");
+    struct stat after;
+    ASSERT_EQ(stat("CALLERS.LOG", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(g_host.close(h), 6);  // the handle is gone
+  }
+}
+
+TEST_F(FilesPosix, TakenTempNameIsPassedOver) {
+  const std::string taken = "CALLERS.LOG." + std::to_string(getpid()) + ".tmp";
+  WriteFile("CALLERS.LOG", "old");
+  WriteFile(taken, "someone else's");
+  HostHandle h = NoHostHandle;
+  ASSERT_EQ(g_host.replaceBegin(P("CALLERS.LOG"), &h), 0);
+  EXPECT_EQ(ListDir(".").size(), 3u);
+  EXPECT_EQ(WriteText(h, "new"), 0);
+  ASSERT_EQ(g_host.replaceCommit(h), 0);
+  EXPECT_EQ(ListDir("."), (Names{"CALLERS.LOG", taken}));
+  EXPECT_EQ(ReadFile("CALLERS.LOG"), "new");
+  EXPECT_EQ(ReadFile(taken), "someone else's");
+}
+
+TEST_F(FilesPosix, FullDiskGives101AndKeepsTheOldFile) {
+  if (!MountSmallDisk("disk")) GTEST_SKIP() << "needs root and a tmpfs mount";
+  const std::string big(256 << 10, 'x');
+
+  HostHandle h = NoHostHandle;
+  ASSERT_EQ(g_host.open(P("disk\\big.dat"), Create, 1, &h), 0);
+  EXPECT_EQ(WriteText(h, big), 101);
+  EXPECT_EQ(FromStr(g_host.lastErrorDetail()), strerror(ENOSPC));
+  EXPECT_EQ(g_host.close(h), 0);
+  ASSERT_EQ(unlink("disk/big.dat"), 0);
+
+  WriteFile("disk/CALLERS.LOG", "old log");
+  ASSERT_EQ(g_host.replaceBegin(P("disk\\callers.log"), &h), 0);
+  const uint16_t written = WriteText(h, big);
+  const uint16_t committed = g_host.replaceCommit(h);
+  // The shortage shows at the write, or at the latest when committing; a
+  // new file that lost bytes never replaces the old one.
+  EXPECT_TRUE(written == 101 || written == 0) << written;
+  EXPECT_EQ(committed, 101);
+  EXPECT_EQ(ReadFile("disk/CALLERS.LOG"), "old log");
+  EXPECT_EQ(ListDir("disk"), Names{"CALLERS.LOG"});
+  EXPECT_EQ(g_host.close(h), 6);
+}
+
+TEST_F(FilesPosix, AbandonRemovesPendingTemps) {
+  WriteFile("CALLERS.LOG", "old log");
+  HostHandle a = NoHostHandle, b = NoHostHandle;
+  ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &a), 0);
+  ASSERT_EQ(g_host.replaceBegin(P("other.log"), &b), 0);
+  EXPECT_EQ(WriteText(a, "new"), 0);
+  EXPECT_EQ(ListDir(".").size(), 3u);
+  PosixAbandonReplacements();
+  EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
+  // The handles still have to be given back; the old file survives that.
+  EXPECT_NE(g_host.replaceCommit(a), 0);
+  EXPECT_EQ(g_host.close(b), 0);
+  EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
+  EXPECT_EQ(ReadFile("CALLERS.LOG"), "old log");
+}
+
+TEST_F(FilesPosix, AbandonWorksFromASignalHandler) {
+  WriteFile("CALLERS.LOG", "old log");
+  EXPECT_EXIT(
+      {
+        HostHandle h = NoHostHandle;
+        if (g_host.replaceBegin(P("callers.log"), &h) != 0) _exit(1);
+        if (WriteText(h, "half") != 0) _exit(2);
+        signal(SIGTERM, [](int) {
+          PosixAbandonReplacements();
+          _exit(7);
+        });
+        raise(SIGTERM);
+        _exit(3);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
+  EXPECT_EQ(ReadFile("CALLERS.LOG"), "old log");
+}
+
+}  // namespace
