@@ -17,7 +17,7 @@ void RunColorizer() {
   WritePiece(15, Text("-"));
   WritePiece(13, Text(" v1.0 "));
   WritePiece(9, Char(254));
-  WritePiece(14, Text(" rewritten in C++ for DOS and Linux hosts, 2026"));
+  WritePiece(14, Text(" a C++ rewrite, 2026"));
   EndLine();
   EndLine();
   LoadColorizerConfig();

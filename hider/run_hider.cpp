@@ -20,7 +20,7 @@ void RunHider() {
   WritePiece(9, Char(254));
   WritePiece(11, Text(" 2026 "));
   WritePiece(9, Char(254));
-  WritePiece(14, Text(" rewritten in C++ for DOS and Linux hosts"));
+  WritePiece(14, Text(" a C++ rewrite for DOS and Linux"));
   EndLine();
   EndLine();
   CleanLastCallers();

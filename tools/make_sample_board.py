@@ -78,7 +78,7 @@ def main():
         "2", "3", "1", "8", "5", "9", "4", "0", where, where + "\\",
     ])
     write_lines(os.path.join(board, "zudavaz.cfg"), [
-        "The Sample Board ; the name in the title",
+        "The Sample Board; the name in the title",
         "2", "3", "1", "4", "5", "9", "7 ; the separator",
         where,
     ])
