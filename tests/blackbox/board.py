@@ -1,0 +1,362 @@
+"""Shared helpers for the black-box tests: a scratch board directory, the
+board's file layouts, running the built programs as a sysop does (with a fixed
+date), and the screen as a real terminal emulator (tmux) shows it."""
+import dataclasses
+import fcntl
+import os
+import pty
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import termios
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+BIN = os.environ.get("BOARD_BIN", os.path.join(ROOT, "build", "bin"))
+TEST_BIN = os.environ.get("BOARD_TEST_BIN", os.path.join(ROOT, "build", "tests"))
+
+# The date every run sees unless a test says otherwise: a Monday.
+FIXED_DATE = "2026-12-21 10:00:00"
+
+RULE_CHAR = 196
+
+
+# ---- the board's file layouts -------------------------------------------
+
+def slot(text, length=None, rest=b""):
+    """One LASTON.DAT slot: length byte, text, then filler up to 161 bytes.
+    length overrides the length byte (a damaged slot); rest is what lies past
+    the text (the board leaves old bytes there)."""
+    if isinstance(text, str):
+        text = text.encode("cp437")
+    body = (text + rest)[:160]
+    body += bytes(160 - len(body))
+    return bytes([len(text) if length is None else length]) + body
+
+
+def laston(*texts):
+    """A LASTON.DAT record of up to eight slot texts (or ready-made slots)."""
+    slots = [t if isinstance(t, bytes) and len(t) == 161 else slot(t) for t in texts]
+    slots += [slot(b"")] * (8 - len(slots))
+    assert len(slots) == 8
+    return b"".join(slots)
+
+
+def crlf(*lines):
+    """Text lines as the board writes them, each ended by CR LF."""
+    out = b""
+    for line in lines:
+        if isinstance(line, str):
+            line = line.encode("cp437")
+        out += line + b"\r\n"
+    return out
+
+
+def caller_line(number, flag, name, baud, today, new_user=False):
+    """A caller line in the board's CALLERS.LOG columns: call number 1-5,
+    flag 7, name 9-52, baud 54-58, calls today 60-62, "<New User>" at 64."""
+    line = f"{number:>5} {flag} {name:<44} {baud:<5} {today:>3}"
+    if new_user:
+        line += " <New User>"
+    return line.encode("cp437")
+
+
+def code(n):
+    """The board's colour code for colour number n: byte 3 and its digits."""
+    return b"\x03" + str(n).encode()
+
+
+def dos_path(path):
+    """A host directory in the DOS form a sysop would configure: C:\\tmp\\x."""
+    return "C:" + os.path.abspath(path).replace("/", "\\")
+
+
+# ---- a scratch board ----------------------------------------------------
+
+class BoardTestCase(unittest.TestCase):
+    """Each test gets a fresh scratch directory, self.board."""
+
+    def setUp(self):
+        self.board = tempfile.mkdtemp(prefix="board-")
+        self.addCleanup(shutil.rmtree, self.board, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.board, name)
+
+    def write(self, name, data):
+        path = self.path(name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.lexists(self.path(name))
+
+    def listing(self, sub=""):
+        return sorted(os.listdir(self.path(sub) if sub else self.board))
+
+
+# ---- running the programs -----------------------------------------------
+
+@dataclasses.dataclass
+class Run:
+    code: int
+    output: bytes          # everything the program wrote to standard output
+    screen: list = None    # rows of Cells when run on a terminal
+
+    @property
+    def text(self):
+        """The plain output (redirected console) as text."""
+        return self.output.decode("utf-8")
+
+
+def _env():
+    env = dict(os.environ)
+    # faketime preloads itself; a sanitizer runtime must then not insist on
+    # coming first.
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+    env.pop("FAKETIME", None)
+    return env
+
+
+def command(program, date=FIXED_DATE):
+    """The command line of a built program under a fixed date. The clock runs
+    fast (x50), which also shortens the hider's one-second pause."""
+    exe = os.path.join(BIN, program)
+    if date is None:
+        return [exe]
+    return ["faketime", "-f", f"@{date} x50", exe]
+
+
+def run(program, cwd, date=FIXED_DATE, stdin=subprocess.DEVNULL, timeout=60):
+    """Runs a program with its console redirected to a pipe."""
+    p = subprocess.run(command(program, date), cwd=cwd, stdin=stdin, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, env=_env(), timeout=timeout)
+    if p.stderr:
+        raise AssertionError(f"{program} wrote to standard error:\n{p.stderr.decode(errors='replace')}")
+    return Run(p.returncode, p.stdout)
+
+
+def run_on_terminal(program, cwd, date=FIXED_DATE, rows=60, keys=None, key_delay=0.3, timeout=60):
+    """Runs a program on a pseudo-terminal of 80 columns, pressing keys (bytes)
+    after key_delay seconds, and returns its output and the screen as tmux
+    shows it."""
+    pid, master = pty.fork()
+    if pid == 0:
+        try:
+            os.chdir(cwd)
+            args = command(program, date)
+            os.execvpe(args[0], args, _env())
+        finally:
+            os._exit(127)
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
+    output = b""
+    deadline = time.time() + timeout
+    pressed = keys is None
+    started = time.time()
+    status = None
+    while True:
+        if not pressed and time.time() - started >= key_delay:
+            os.write(master, keys)
+            pressed = True
+        ready, _, _ = select.select([master], [], [], 0.05)
+        if ready:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                break
+            output += chunk
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            # drain what is left
+            while True:
+                ready, _, _ = select.select([master], [], [], 0.05)
+                if not ready:
+                    break
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                output += chunk
+            break
+        if time.time() > deadline:
+            os.kill(pid, signal.SIGKILL)
+            raise AssertionError(f"{program} did not end within {timeout} s")
+    if status is None:
+        _, status = os.waitpid(pid, 0)
+    os.close(master)
+    return Run(os.waitstatus_to_exitcode(status), output, terminal_screen(output, rows))
+
+
+# ---- the screen as a terminal emulator shows it -------------------------
+
+@dataclasses.dataclass(frozen=True)
+class Cell:
+    char: str
+    fg: int      # DOS colour 0-15, or None for the terminal's default
+    bg: int      # DOS colour 0-7, or None
+    blink: bool
+
+
+# ANSI colour bits are red 1, green 2, blue 4; DOS's are blue 1, green 2,
+# red 4. The swap is its own inverse.
+_ANSI_TO_DOS = [0, 4, 2, 6, 1, 5, 3, 7]
+
+
+def terminal_screen(output, rows=60):
+    """Replays output in tmux (80 columns) and returns the screen's rows,
+    scrollback included, as lists of Cells with trailing blanks dropped."""
+    if shutil.which("tmux") is None:
+        raise unittest.SkipTest("tmux is not installed")
+    work = tempfile.mkdtemp(prefix="screen-")
+    try:
+        raw = os.path.join(work, "raw")
+        with open(raw, "wb") as f:
+            f.write(output)
+        sock = f"board-{os.getpid()}-{time.time_ns()}"
+        tmux = ["tmux", "-L", sock, "-f", "/dev/null"]
+        shell = f"stty -onlcr; cat {raw}; tmux -L {sock} wait-for -S shown; sleep 60"
+        subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", str(rows), "sh", "-c", shell],
+                       check=True)
+        try:
+            subprocess.run(tmux + ["wait-for", "shown"], check=True, timeout=30)
+            captured = subprocess.run(tmux + ["capture-pane", "-p", "-e", "-S", "-", "-E", "-"],
+                                      check=True, stdout=subprocess.PIPE).stdout
+        finally:
+            subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return _parse_capture(captured.decode("utf-8"))
+
+
+def _parse_capture(text):
+    rows = []
+    fg = bg = None
+    blink = False
+    row = []
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == "\x1b" and text.startswith("[", i + 1):
+            end = i + 2
+            while end < len(text) and not ("@" <= text[end] <= "~"):
+                end += 1
+            if text[end] == "m":
+                params = [int(p) if p else 0 for p in text[i + 2:end].split(";")]
+                k = 0
+                while k < len(params):
+                    p = params[k]
+                    if p == 0:
+                        fg = bg = None
+                        blink = False
+                    elif p == 5:
+                        blink = True
+                    elif p == 25:
+                        blink = False
+                    elif 30 <= p <= 37:
+                        fg = _ANSI_TO_DOS[p - 30]
+                    elif 90 <= p <= 97:
+                        fg = _ANSI_TO_DOS[p - 90] + 8
+                    elif p == 39:
+                        fg = None
+                    elif 40 <= p <= 47:
+                        bg = _ANSI_TO_DOS[p - 40]
+                    elif p == 49:
+                        bg = None
+                    elif p in (38, 48) and k + 2 < len(params) and params[k + 1] == 5:
+                        n = params[k + 2]
+                        value = _ANSI_TO_DOS[n % 8] + (8 if n >= 8 else 0)
+                        if p == 38:
+                            fg = value
+                        else:
+                            bg = value
+                        k += 2
+                    k += 1
+            i = end + 1
+            continue
+        if c == "\n":
+            rows.append(row)
+            row = []
+        else:
+            row.append(Cell(c, fg, bg, blink))
+        i += 1
+    if row:
+        rows.append(row)
+    for r in rows:
+        while r and r[-1].char == " ":
+            r.pop()
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
+
+
+def row_text(row):
+    return "".join(c.char for c in row)
+
+
+def screen_text(screen):
+    return [row_text(r) for r in screen]
+
+
+def find_row(screen, text):
+    """Index of the first row that holds text."""
+    for i, r in enumerate(screen):
+        if text in row_text(r):
+            return i
+    raise AssertionError(f"{text!r} is not on the screen:\n" + "\n".join(screen_text(screen)))
+
+
+def colors_of(row, text):
+    """The (fg, bg, blink) of each character of text where it stands in row."""
+    s = row_text(row)
+    at = s.find(text)
+    if at < 0:
+        raise AssertionError(f"{text!r} not in row {s!r}")
+    return [(c.fg, c.bg, c.blink) for c in row[at:at + len(text)]]
+
+
+def is_root():
+    return hasattr(os, "geteuid") and os.geteuid() == 0
+
+
+class SmallDisk:
+    """A real, tiny tmpfs mounted for a test (root only); unusable otherwise."""
+
+    def __init__(self, size="64k"):
+        self.path = tempfile.mkdtemp(prefix="full-disk-")
+        self.mounted = False
+        if is_root():
+            r = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", self.path],
+                               stderr=subprocess.PIPE)
+            self.mounted = r.returncode == 0
+
+    def fill(self, leave=0):
+        """Fills the disk, leaving about leave bytes free."""
+        with open(os.path.join(self.path, "filler"), "wb") as f:
+            try:
+                while True:
+                    f.write(b"\0" * 1024)
+                    f.flush()
+            except OSError:
+                pass
+        if leave:
+            os.truncate(os.path.join(self.path, "filler"), os.path.getsize(os.path.join(self.path, "filler")) - leave)
+
+    def close(self):
+        if self.mounted:
+            subprocess.run(["umount", self.path])
+        shutil.rmtree(self.path, ignore_errors=True)
