@@ -26,6 +26,11 @@ void PosixConsoleWaitForKey();
 /// Flushes the console and leaves the terminal as it was found (attributes
 /// reset, settings restored). Safe to call more than once.
 void PosixConsoleFinish();
+/// Writes whatever the console holds to standard output.
+void PosixConsoleFlush();
+/// Shows the run-time error report: through the screen on a terminal, as
+/// one unwrapped line when the console is a file or pipe.
+void PosixConsoleReport(const Str& text);
 HostDate PosixToday();
 void PosixPause(uint32_t ms);
 Str PosixCurrentDirectory();

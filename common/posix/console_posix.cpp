@@ -1,0 +1,278 @@
+// The POSIX console: the board's colour text screen on standard output (a
+// terminal, or a file or pipe when run from a nightly event batch) and the
+// keyboard on standard input.
+//
+// Output goes through the screen model (screen_render.h) into its 4 KiB buffer,
+// written out when full, after every line end, and before the program waits,
+// pauses or ends. Waiting for a key puts a terminal on standard input into raw
+// mode; whatever way the program leaves (a normal return, the host's exit,
+// Ctrl-C, SIGTERM, SIGHUP, or being stopped with Ctrl-Z), the terminal gets its
+// settings and its default colours back. The handlers for the signals that end
+// the program are in place for the whole run, so that an interrupted run also
+// removes the temporary files of replacements not yet committed.
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "host_posix.h"
+#include "screen_render.h"
+
+namespace {
+
+ScreenModel g_screen;
+bool g_started;
+
+// Shared with the signal handlers.
+volatile sig_atomic_t g_sgrSent;    // colours may be set on the terminal: reset them at the end
+volatile sig_atomic_t g_attrLost;   // the terminal's colours were reset while stopped
+volatile sig_atomic_t g_ttySaved;   // waiting for a key: g_savedTty is to be put back, g_rawTty is in force
+struct termios g_savedTty;
+struct termios g_rawTty;
+
+const char ResetAttributes[] = "\x1b[0m";
+
+// Writes every byte to fd 1. A console that cannot take output (a closed pipe,
+// a hung-up terminal) loses it: console output never fails the program.
+void WriteAll(const uint8_t* p, uint32_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(1, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (w == 0) return;
+    p += w;
+    n -= static_cast<uint32_t>(w);
+  }
+}
+
+void Flush() {
+  if (g_screen.sgrSent) g_sgrSent = 1;  // before the colours reach the terminal
+  if (g_screen.outLen > 0) WriteAll(g_screen.out, g_screen.outLen);
+  g_screen.outLen = 0;
+}
+
+// The signals whose handlers touch the terminal; each handler runs with all of
+// them blocked, and the main line blocks them while it changes the settings.
+void OurSignals(sigset_t* set) {
+  sigemptyset(set);
+  sigaddset(set, SIGINT);
+  sigaddset(set, SIGTERM);
+  sigaddset(set, SIGHUP);
+  sigaddset(set, SIGTSTP);
+  sigaddset(set, SIGCONT);
+}
+
+void SetHandler(int sig, void (*handler)(int)) {
+  struct sigaction sa;
+  sa.sa_handler = handler;
+  OurSignals(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, nullptr);
+}
+
+// Goes back to the default action of sig and takes it: ends the process, or
+// for SIGTSTP stops it until SIGCONT.
+void TakeDefaultAction(int sig) {
+  struct sigaction sa;
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  sigaction(sig, &sa, nullptr);
+  raise(sig);  // pending: sig is blocked while its handler runs
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+// Leaves the terminal as it was found. Async-signal-safe.
+void RestoreTerminal() {
+  if (g_ttySaved) tcsetattr(0, TCSANOW, &g_savedTty);
+  if (g_sgrSent) (void)!::write(1, ResetAttributes, sizeof ResetAttributes - 1);
+}
+
+// SIGINT, SIGTERM, SIGHUP: the program ends as the signal says, leaving no
+// raw terminal, no colours and no temporary files behind.
+void OnEndSignal(int sig) {
+  RestoreTerminal();
+  PosixAbandonReplacements();
+  TakeDefaultAction(sig);
+  _exit(128 + sig);  // not reached: the default action ends the process
+}
+
+// SIGTSTP (Ctrl-Z): the shell gets its terminal back while the program is
+// stopped; SIGCONT puts the raw mode back when a key is still awaited.
+void OnStopSignal(int sig) {
+  int savedErrno = errno;
+  RestoreTerminal();
+  g_attrLost = 1;
+  TakeDefaultAction(sig);
+  // Continued, or never stopped (the kernel discards the stop of an orphaned
+  // process group): still waiting means raw mode again.
+  if (g_ttySaved) tcsetattr(0, TCSANOW, &g_rawTty);
+  SetHandler(sig, OnStopSignal);
+  errno = savedErrno;
+}
+
+void OnContinueSignal(int) {
+  int savedErrno = errno;
+  if (g_ttySaved) tcsetattr(0, TCSANOW, &g_rawTty);
+  g_attrLost = 1;  // a stopped program's terminal may have had its colours changed
+  errno = savedErrno;
+}
+
+// Installs a handler unless the signal is ignored: a run under nohup, or in
+// the background of a non-interactive shell, keeps ignoring it.
+void Handle(int sig, void (*handler)(int)) {
+  struct sigaction old;
+  if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  SetHandler(sig, handler);
+}
+
+void FinishAtExit() { PosixConsoleFinish(); }
+
+void EnsureStarted() {
+  if (g_started) return;
+  g_started = true;
+  ScreenStart(g_screen, isatty(1) ? ScreenMode::Terminal : ScreenMode::Plain);
+  Handle(SIGINT, OnEndSignal);
+  Handle(SIGTERM, OnEndSignal);
+  Handle(SIGHUP, OnEndSignal);
+  Handle(SIGTSTP, OnStopSignal);
+  Handle(SIGCONT, OnContinueSignal);
+  // A reader that goes away (a pipe into a pager that quits) must not end
+  // the run half way: its output is lost, the work goes on.
+  signal(SIGPIPE, SIG_IGN);
+  atexit(FinishAtExit);  // a program that returns from main still flushes
+}
+
+// Before output: the terminal's colours were reset behind the model's back.
+void CheckAttribute() {
+  if (g_attrLost) {
+    g_attrLost = 0;
+    ScreenForgetAttribute(g_screen);
+  }
+}
+
+// Reads one byte from fd 0; false at the end of input or on an error.
+bool ReadByte(uint8_t* b) {
+  for (;;) {
+    ssize_t r = ::read(0, b, 1);
+    if (r == 1) return true;
+    if (r < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+// Throws away what came in with the key, so that the rest of a key's
+// sequence (an arrow key sends ESC [ A) does not reach the shell afterwards.
+void DropRestOfKey() {
+  uint8_t junk[64];
+  for (int rounds = 0; rounds < 16; ++rounds) {
+    int waiting = 0;
+    if (ioctl(0, FIONREAD, &waiting) != 0 || waiting <= 0) return;
+    uint32_t want = waiting < 64 ? static_cast<uint32_t>(waiting) : 64u;
+    ssize_t r = ::read(0, junk, want);
+    if (r <= 0) return;
+  }
+}
+
+void WaitOnTerminal() {
+  struct termios current;
+  if (tcgetattr(0, &current) != 0) {
+    uint8_t b;
+    ReadByte(&b);
+    return;
+  }
+  sigset_t ours, before;
+  OurSignals(&ours);
+  sigprocmask(SIG_BLOCK, &ours, &before);
+  g_savedTty = current;
+  g_rawTty = current;
+  g_rawTty.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  g_rawTty.c_cc[VMIN] = 1;
+  g_rawTty.c_cc[VTIME] = 0;
+  g_ttySaved = 1;
+  tcsetattr(0, TCSANOW, &g_rawTty);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+
+  uint8_t b;
+  if (ReadByte(&b)) DropRestOfKey();
+
+  sigprocmask(SIG_BLOCK, &ours, &before);
+  tcsetattr(0, TCSANOW, &g_savedTty);
+  g_ttySaved = 0;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+}  // namespace
+
+void PosixConsoleFlush() { Flush(); }
+
+void PosixConsoleReport(const Str& text) {
+  EnsureStarted();
+  uint32_t n = static_cast<uint32_t>(Length(text));
+  if (g_screen.mode == ScreenMode::Plain) {
+    Flush();
+    ScreenPutUnwrappedLine(g_screen, text.ch, n);
+  } else {
+    PosixConsoleWrite(text.ch, n, 7);
+  }
+  Flush();
+}
+
+uint8_t PosixConsoleStart() {
+  EnsureStarted();
+  return 7;  // light grey on black, as DOS starts
+}
+
+void PosixConsoleClear(uint8_t attr) {
+  EnsureStarted();
+  CheckAttribute();
+  if (!ScreenHasRoom(g_screen)) Flush();
+  ScreenClear(g_screen, attr);
+  Flush();
+}
+
+void PosixConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
+  EnsureStarted();
+  CheckAttribute();
+  bool lineEnd = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!ScreenHasRoom(g_screen)) Flush();
+    ScreenPut(g_screen, bytes[i], attr);
+    if (bytes[i] == 10 || bytes[i] == 13) lineEnd = true;
+  }
+  if (lineEnd) Flush();
+}
+
+void PosixConsoleWaitForKey() {
+  EnsureStarted();
+  Flush();
+  if (isatty(0)) {
+    WaitOnTerminal();
+  } else {
+    uint8_t b;
+    ReadByte(&b);
+  }
+}
+
+void PosixConsoleFinish() {
+  if (!g_started) return;
+  Flush();
+  ScreenFinish(g_screen);
+  Flush();
+  g_sgrSent = 0;
+  if (g_ttySaved) {
+    sigset_t ours, before;
+    OurSignals(&ours);
+    sigprocmask(SIG_BLOCK, &ours, &before);
+    tcsetattr(0, TCSANOW, &g_savedTty);
+    g_ttySaved = 0;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
+}

@@ -1,0 +1,73 @@
+// The board's 80-column colour text screen, as the POSIX console shows it.
+//
+// The programs write bytes in an attribute (bits 0-3 foreground, 4-6
+// background, 7 blink) to a DOS text screen. A ScreenModel turns that into the
+// bytes to send to standard output, in one of two forms:
+//   - Terminal: for a terminal on standard output. Colours become ECMA-48 SGR
+//     sequences; every byte that is not one of the four console controls (7, 8,
+//     10, 13) is sent as its code page 437 glyph in UTF-8, so no text can reach
+//     the terminal as an escape or control sequence.
+//   - Plain: for a file or a pipe (a nightly event log). Readable UTF-8 lines,
+//     one per screen line as the screen would show it, without any escape
+//     sequence or control byte but "\n".
+// The model keeps its own column count, so a wider terminal shows the same
+// layout as the 80-column screen.
+//
+// Pure: no I/O. Every step appends to the model's own output buffer; the caller
+// empties it (writes out[0..outLen) and sets outLen to 0) whenever
+// ScreenHasRoom says that the next step might not fit.
+#pragma once
+
+#include <cstdint>
+
+constexpr int ScreenWidth = 80;
+constexpr uint32_t ScreenOutputSize = 4096;
+/// The most bytes that one step (a byte shown, a clear, the finish) appends:
+/// a plain row of 80 three-byte glyphs and its "\n" is the largest.
+constexpr uint32_t ScreenStepMax = 3 * ScreenWidth + 16;
+
+enum class ScreenMode : uint8_t {
+  Terminal,
+  Plain,
+};
+
+struct ScreenModel {
+  ScreenMode mode;
+  uint8_t column;               // 0-79: where the next glyph lands
+  bool sgrSent;                 // terminal: colours were set since the start or the finish
+  bool attrKnown;               // terminal: shownAttr is the terminal's current attribute
+  uint8_t shownAttr;            // terminal: the attribute of the last SGR sent
+  bool rowTouched;              // plain: a glyph was put in the current row
+  uint8_t row[ScreenWidth];     // plain: the bytes shown in the current row
+  uint32_t outLen;              // bytes waiting in out
+  uint8_t out[ScreenOutputSize];
+};
+
+/// Starts an empty screen in mode, with nothing in the output buffer.
+void ScreenStart(ScreenModel& s, ScreenMode mode);
+
+/// True when the output buffer can take one more step.
+bool ScreenHasRoom(const ScreenModel& s);
+
+/// Shows one byte in attr: 7 rings, 8 moves one column left (not past the
+/// first), 13 moves to the first column, 10 one line down in the same column;
+/// any other byte is its glyph, and after the 80th column comes the next line.
+void ScreenPut(ScreenModel& s, uint8_t byte, uint8_t attr);
+
+/// Blanks the screen in attr, cursor top left (plain: starts a new empty row,
+/// nothing is output).
+void ScreenClear(ScreenModel& s, uint8_t attr);
+
+/// Ends the output: terminal: resets the attributes when any colour was set;
+/// plain: outputs the row being written when anything was put in it. Calling
+/// it again adds nothing.
+void ScreenFinish(ScreenModel& s);
+
+/// The terminal's attributes were reset by someone else (the program was
+/// stopped and resumed): the next glyph sets its colours again.
+void ScreenForgetAttribute(ScreenModel& s);
+
+/// Plain: shows a line of text (at most 255 bytes, ending with CR LF) on a
+/// line of its own, without the 80-column wrap, so that a report in a log
+/// file stays one line. The buffer must be empty before the call.
+void ScreenPutUnwrappedLine(ScreenModel& s, const uint8_t* text, uint32_t n);

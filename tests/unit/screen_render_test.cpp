@@ -1,0 +1,258 @@
+// The screen model of the POSIX console: the exact bytes it sends to a
+// terminal, and the plain lines it writes to a file or pipe.
+#include "posix/screen_render.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Op { Put, Clear, Finish, Forget };
+
+struct Step {
+  Op op;
+  uint8_t attr;
+  std::string bytes;
+};
+
+Step Put(uint8_t attr, std::string bytes) { return Step{Op::Put, attr, std::move(bytes)}; }
+Step Clear(uint8_t attr) { return Step{Op::Clear, attr, ""}; }
+const Step Finish{Op::Finish, 0, ""};
+const Step Forget{Op::Forget, 0, ""};
+
+std::string Render(ScreenMode mode, const std::vector<Step>& steps) {
+  auto s = std::make_unique<ScreenModel>();
+  ScreenStart(*s, mode);
+  std::string out;
+  auto take = [&] {
+    out.append(reinterpret_cast<const char*>(s->out), s->outLen);
+    s->outLen = 0;
+  };
+  for (const Step& step : steps) {
+    switch (step.op) {
+      case Op::Put:
+        for (char c : step.bytes) {
+          if (!ScreenHasRoom(*s)) take();
+          ScreenPut(*s, static_cast<uint8_t>(c), step.attr);
+        }
+        break;
+      case Op::Clear:
+        ScreenClear(*s, step.attr);
+        break;
+      case Op::Finish:
+        ScreenFinish(*s);
+        break;
+      case Op::Forget:
+        ScreenForgetAttribute(*s);
+        break;
+    }
+    take();
+  }
+  return out;
+}
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+const std::string Grey = "\x1b[0;37;40m";  // attribute 7, the DOS start
+const std::string X80(80, 'x');
+
+struct Case {
+  const char* name;
+  ScreenMode mode;
+  std::vector<Step> steps;
+  std::string expected;
+};
+
+constexpr ScreenMode T = ScreenMode::Terminal;
+constexpr ScreenMode P = ScreenMode::Plain;
+
+const std::vector<Case> Cases = {
+    // Terminal: colours.
+    {"yellow on blue", T, {Put(0x1E, "A")}, "\x1b[0;93;44mA"},
+    {"blink light red", T, {Put(0x8C, "X")}, "\x1b[0;5;91;40mX"},
+    {"same attr twice: one SGR", T, {Put(7, "a"), Put(7, "b")}, Grey + "ab"},
+    {"attr change: new SGR", T, {Put(7, "a"), Put(0x0C, "b")}, Grey + "a\x1b[0;91;40mb"},
+    {"back to an earlier attr", T, {Put(7, "a"), Put(9, "b"), Put(7, "c")},
+     Grey + "a\x1b[0;94;40mb" + Grey + "c"},
+    {"controls set no colour", T, {Put(7, "\x07\r\n\b")}, "\x07\r\n"},
+    {"forgotten attr is sent again", T, {Put(7, "a"), Forget, Put(7, "b")}, Grey + "a" + Grey + "b"},
+    // Terminal: glyphs.
+    {"byte 196", T, {Put(7, "\xC4")}, Grey + "\xE2\x94\x80"},
+    {"byte 27 and an erase text", T, {Put(7, "\x1b[2J")}, Grey + "\xE2\x86\x90[2J"},
+    {"0x9B is a glyph, not a CSI", T, {Put(7, "\x9B")}, Grey + "\xC2\xA2"},
+    {"byte 0 is a blank", T, {Put(7, Bytes({0}))}, Grey + " "},
+    {"byte 1", T, {Put(7, "\x01")}, Grey + "\xE2\x98\xBA"},
+    {"tab is a glyph", T, {Put(7, "\t")}, Grey + "\xE2\x97\x8B"},
+    {"byte 127", T, {Put(7, "\x7F")}, Grey + "\xE2\x8C\x82"},
+    {"byte 255", T, {Put(7, "\xFF")}, Grey + "\xC2\xA0"},
+    {"byte 0xE6", T, {Put(7, "\xE6")}, Grey + "\xC2\xB5"},
+    // Terminal: cursor movement.
+    {"bell rings", T, {Put(7, "\x07")}, "\x07"},
+    {"BS at column 0 emits nothing", T, {Put(7, "\b")}, ""},
+    {"BS stops at column 0", T, {Put(7, "a\b\b")}, Grey + "a\b"},
+    {"BS erases nothing", T, {Put(7, "ab\bX")}, Grey + "ab\bX"},
+    {"CR", T, {Put(7, "ab\r")}, Grey + "ab\r"},
+    {"LF at column 0", T, {Put(7, "\n")}, "\n"},
+    {"LF at column 5 keeps the column", T, {Put(7, "abcde\n")}, Grey + "abcde\n\x1b[6G"},
+    {"CR LF", T, {Put(7, "abc\r\n")}, Grey + "abc\r\n"},
+    {"80th glyph wraps", T, {Put(7, X80)}, Grey + X80 + "\r\n"},
+    {"81st glyph on the next line", T, {Put(7, X80 + "y")}, Grey + X80 + "\r\ny"},
+    {"BS after a wrap", T, {Put(7, X80 + "\b")}, Grey + X80 + "\r\n"},
+    {"CR after 80 glyphs", T, {Put(7, X80 + "\r\n")}, Grey + X80 + "\r\n\r\n"},
+    // Terminal: clear and finish.
+    {"clear", T, {Clear(0x1F)}, "\x1b[0;97;44m\x1b[2J\x1b[H"},
+    {"clear sets the attr", T, {Clear(0x1F), Put(0x1F, "A")}, "\x1b[0;97;44m\x1b[2J\x1b[HA"},
+    {"clear goes to column 0", T, {Put(7, "abc"), Clear(7), Put(7, "\n")}, Grey + "abc" + Grey + "\x1b[2J\x1b[H\n"},
+    {"finish resets colours", T, {Put(7, "a"), Finish}, Grey + "a\x1b[0m"},
+    {"finish without colours", T, {Put(7, "\r\n"), Finish}, "\r\n"},
+    {"finish twice", T, {Put(7, "a"), Finish, Finish}, Grey + "a\x1b[0m"},
+    {"colour again after finish", T, {Put(7, "a"), Finish, Put(7, "b")}, Grey + "a\x1b[0m" + Grey + "b"},
+    // Plain: lines as the screen shows them.
+    {"plain line", P, {Put(0x1E, "abc\r\n")}, "abc\n"},
+    {"plain trailing blanks trimmed", P, {Put(7, "abc  \r\n")}, "abc\n"},
+    {"plain byte 0 is a blank", P, {Put(7, Bytes({0, 0, 'x', 0}) + "\r\n")}, "  x\n"},
+    {"plain CR overwrites", P, {Put(7, "abcdef\rXY\r\n")}, "XYcdef\n"},
+    {"plain BS overwrites", P, {Put(7, "ab\bX\r\n")}, "aX\n"},
+    {"plain BS stops at column 0", P, {Put(7, "\b\bab\r\n")}, "ab\n"},
+    {"plain LF keeps the column", P, {Put(7, "abc\nd"), Finish}, "abc\n   d\n"},
+    {"plain bell ignored", P, {Put(7, "a\x07" "b\r\n")}, "ab\n"},
+    {"plain glyphs", P, {Put(7, "\x1b[2J\xC4\x9B"), Finish}, "\xE2\x86\x90[2J\xE2\x94\x80\xC2\xA2\n"},
+    {"plain wrap", P, {Put(7, X80 + "y"), Finish}, X80 + "\ny\n"},
+    {"plain 80 glyphs then CR LF", P, {Put(7, X80 + "\r\n")}, X80 + "\n\n"},
+    {"plain colour changes nothing", P, {Put(7, "a"), Put(0x9C, "b"), Put(0x1F, "\r\n")}, "ab\n"},
+    {"plain finish: nothing pending", P, {Put(7, "ab\r\n"), Finish}, "ab\n"},
+    {"plain finish: blanks written", P, {Put(7, "  "), Finish}, "\n"},
+    {"plain finish: only moves", P, {Put(7, "\r\b\x07"), Finish}, ""},
+    {"plain finish twice", P, {Put(7, "a"), Finish, Finish}, "a\n"},
+    {"plain clear drops the row", P, {Put(7, "abc"), Clear(0x1F), Put(7, "d"), Finish}, "d\n"},
+    {"plain clear goes to column 0", P, {Put(7, "abc\n"), Clear(7), Put(7, "d\r\n")}, "abc\nd\n"},
+};
+
+TEST(ScreenRender, Cases) {
+  for (const Case& c : Cases) EXPECT_EQ(Render(c.mode, c.steps), c.expected) << c.name;
+}
+
+// Every attribute: DOS colour order (blue, green, cyan, red, magenta, brown,
+// grey) against the ANSI one, bright foregrounds as 90-97, blink as 5.
+TEST(ScreenRender, EveryAttribute) {
+  const int fg[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+  const int bg[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+  for (int a = 0; a < 256; ++a) {
+    std::string want = std::string("\x1b[0") + ((a & 0x80) ? ";5" : "") + ";" + std::to_string(fg[a & 15]) +
+                       ";" + std::to_string(bg[(a >> 4) & 7]) + "mQ";
+    EXPECT_EQ(Render(T, {Put(static_cast<uint8_t>(a), "Q")}), want) << "attribute " << a;
+  }
+}
+
+// Decodes UTF-8 strictly; false on any malformed sequence.
+bool DecodeUtf8(const std::string& s, std::vector<unsigned>* cps) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : -1;
+    if (extra < 0 || i + extra + 1 > s.size()) return false;
+    unsigned cp = extra == 0 ? b : extra == 1 ? (b & 0x1Fu) : (b & 0x0Fu);
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800)) return false;
+    cps->push_back(cp);
+    i += 1 + extra;
+  }
+  return true;
+}
+
+bool IsConsoleControl(int b) { return b == 7 || b == 8 || b == 10 || b == 13; }
+
+// Every byte but the four console controls is one printable glyph: nothing a
+// text holds can reach the terminal as a control or escape sequence, and no two
+// bytes look alike but byte 0 and the blank.
+TEST(ScreenRender, EveryByteIsOnePrintableGlyph) {
+  std::set<std::string> glyphs;
+  for (int b = 0; b < 256; ++b) {
+    if (IsConsoleControl(b)) continue;
+    std::string out = Render(T, {Put(7, Bytes({b}))});
+    ASSERT_EQ(out.compare(0, Grey.size(), Grey), 0) << b;
+    std::string glyph = out.substr(Grey.size());
+    std::vector<unsigned> cps;
+    ASSERT_TRUE(DecodeUtf8(glyph, &cps)) << b;
+    ASSERT_EQ(cps.size(), 1u) << b;
+    EXPECT_GE(cps[0], 0x20u) << b;
+    EXPECT_FALSE(cps[0] >= 0x7F && cps[0] <= 0x9F) << b;
+    if (b >= 0x20 && b < 0x7F) {
+      EXPECT_EQ(cps[0], static_cast<unsigned>(b));
+    }
+    glyphs.insert(glyph);
+  }
+  EXPECT_EQ(glyphs.size(), 251u);  // 252 bytes, byte 0 shown as the blank
+}
+
+// Plain output of every byte is readable text: UTF-8, no escape, no control
+// but the line ends.
+TEST(ScreenRender, PlainOutputHasNoControls) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  std::string out = Render(P, {Clear(0x1F), Put(0x8F, all + all), Finish});
+  std::vector<unsigned> cps;
+  ASSERT_TRUE(DecodeUtf8(out, &cps));
+  size_t lines = 0;
+  for (unsigned cp : cps) {
+    if (cp == '\n') {
+      ++lines;
+      continue;
+    }
+    EXPECT_GE(cp, 0x20u);
+    EXPECT_FALSE(cp >= 0x7F && cp <= 0x9F) << cp;
+  }
+  EXPECT_GT(lines, 4u);
+  EXPECT_EQ(out.back(), '\n');
+}
+
+// A long write never runs the buffer over: the caller empties it whenever the
+// model says the next step might not fit.
+TEST(ScreenRender, BufferRoomHoldsTheLargestStep) {
+  auto s = std::make_unique<ScreenModel>();
+  for (ScreenMode mode : {T, P}) {
+    ScreenStart(*s, mode);
+    size_t total = 0;
+    for (int i = 0; i < 20000; ++i) {
+      if (!ScreenHasRoom(*s)) {
+        total += s->outLen;
+        s->outLen = 0;
+      }
+      uint32_t before = s->outLen;
+      // Glyphs of three bytes in ever-changing colours, and a line end now and then.
+      uint8_t byte = i % 97 == 96 ? 10 : 0xC4;
+      ScreenPut(*s, byte, static_cast<uint8_t>(i));
+      ASSERT_LE(s->outLen - before, ScreenStepMax);
+      ASSERT_LE(s->outLen, ScreenOutputSize);
+    }
+    EXPECT_GT(total, ScreenOutputSize);
+  }
+}
+
+// The run-time error report in a log file is one line however long it is, on
+// a line of its own after what the screen was showing.
+TEST(ScreenRender, PlainReportLineIsNotWrapped) {
+  auto s = std::make_unique<ScreenModel>();
+  ScreenStart(*s, P);
+  ScreenPut(*s, 'a', 7);
+  std::string report = "Runtime error 005 at " + std::string(100, 'x') + "\xC4.\r\n";
+  ScreenPutUnwrappedLine(*s, reinterpret_cast<const uint8_t*>(report.data()),
+                         static_cast<uint32_t>(report.size()));
+  ScreenPut(*s, 'b', 7);
+  ScreenFinish(*s);
+  std::string out(reinterpret_cast<const char*>(s->out), s->outLen);
+  EXPECT_EQ(out, "a\nRuntime error 005 at " + std::string(100, 'x') + "\u2500.\nb\n");
+}
+
+}  // namespace
