@@ -346,11 +346,10 @@ class SmallDisk:
 
     def fill(self, leave=0):
         """Fills the disk, leaving about leave bytes free."""
-        with open(os.path.join(self.path, "filler"), "wb") as f:
+        with open(os.path.join(self.path, "filler"), "wb", buffering=0) as f:
             try:
                 while True:
                     f.write(b"\0" * 1024)
-                    f.flush()
             except OSError:
                 pass
         if leave:
