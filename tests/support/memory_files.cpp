@@ -1,0 +1,217 @@
+#include "memory_files.h"
+
+#include <set>
+#include <vector>
+
+namespace {
+
+struct OpenFile {
+  std::string path;
+  bool canRead;
+  bool canWrite;
+  uint32_t pos;
+  bool replacing;       // a replacement: writes go to pending
+  std::string pending;  // the new content of a replacement
+};
+
+struct PlannedFailure {
+  MemoryCall kind;
+  int nth;
+  uint16_t error;
+  std::string detail;
+};
+
+constexpr int CallKinds = 7;
+
+Host g_saved;
+bool g_installed = false;
+std::map<std::string, std::string> g_files;
+std::set<std::string> g_readOnly;
+std::map<HostHandle, OpenFile> g_open;
+HostHandle g_nextHandle = 1;
+uint32_t g_readChunk = 0;
+int g_counts[CallKinds];
+std::vector<PlannedFailure> g_failures;
+std::string g_detail;
+uint8_t g_lastOpenMode = 0;
+
+std::string PathOf(const Str& path) {
+  return std::string(reinterpret_cast<const char*>(path.ch), static_cast<size_t>(Length(path)));
+}
+
+uint16_t Fail(uint16_t error, const char* detail) {
+  g_detail = detail;
+  return error;
+}
+
+// Counts the call; returns the planned error for it, or 0.
+uint16_t Planned(MemoryCall kind) {
+  int n = ++g_counts[static_cast<int>(kind)];
+  for (const PlannedFailure& f : g_failures)
+    if (f.kind == kind && f.nth == n) {
+      g_detail = f.detail;
+      return f.error;
+    }
+  return 0;
+}
+
+OpenFile* Find(HostHandle h) {
+  auto it = g_open.find(h);
+  return it == g_open.end() ? nullptr : &it->second;
+}
+
+// The bytes a handle reads and writes.
+std::string& ContentOf(OpenFile& f) { return f.replacing ? f.pending : g_files[f.path]; }
+
+HostHandle NewHandle(OpenFile f) {
+  HostHandle h = g_nextHandle++;
+  g_open[h] = std::move(f);
+  return h;
+}
+
+uint16_t MemOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* out) {
+  *out = NoHostHandle;
+  g_lastOpenMode = mode;
+  if (uint16_t e = Planned(MemoryCall::Open)) return e;
+  std::string p = PathOf(path);
+  int access = mode & 7;
+  bool wantsWrite = access == 1 || access == 2 || create == HostCreate::CreateOrTruncate;
+  bool exists = g_files.count(p) != 0;
+  if (!exists && create == HostCreate::OpenExisting) return Fail(2, "No such file or directory");
+  if (exists && wantsWrite && g_readOnly.count(p)) return Fail(5, "Permission denied");
+  if (create == HostCreate::CreateOrTruncate) g_files[p].clear();
+  *out = NewHandle(OpenFile{p, access == 0 || access == 2, access == 1 || access == 2, 0, false, ""});
+  return 0;
+}
+
+uint16_t MemRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
+  *got = 0;
+  if (uint16_t e = Planned(MemoryCall::Read)) return e;
+  OpenFile* f = Find(h);
+  if (f == nullptr) return Fail(6, "Bad file descriptor");
+  if (!f->canRead) return Fail(5, "Permission denied");
+  const std::string& c = ContentOf(*f);
+  uint32_t n = f->pos < c.size() ? static_cast<uint32_t>(c.size()) - f->pos : 0;
+  if (n > want) n = want;
+  if (g_readChunk != 0 && n > g_readChunk) n = g_readChunk;
+  for (uint32_t i = 0; i < n; ++i) buf[i] = static_cast<uint8_t>(c[f->pos + i]);
+  f->pos += n;
+  *got = n;
+  return 0;
+}
+
+uint16_t MemWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
+  if (uint16_t e = Planned(MemoryCall::Write)) return e;
+  OpenFile* f = Find(h);
+  if (f == nullptr) return Fail(6, "Bad file descriptor");
+  if (!f->canWrite) return Fail(5, "Permission denied");
+  std::string& c = ContentOf(*f);
+  if (c.size() < f->pos + n) c.resize(f->pos + n, '\0');
+  for (uint32_t i = 0; i < n; ++i) c[f->pos + i] = static_cast<char>(buf[i]);
+  f->pos += n;
+  return 0;
+}
+
+uint16_t MemSeek(HostHandle h, uint32_t pos) {
+  if (uint16_t e = Planned(MemoryCall::Seek)) return e;
+  OpenFile* f = Find(h);
+  if (f == nullptr) return Fail(6, "Bad file descriptor");
+  f->pos = pos;
+  return 0;
+}
+
+uint16_t MemClose(HostHandle h) {
+  if (uint16_t e = Planned(MemoryCall::Close)) return e;
+  if (g_open.erase(h) == 0) return Fail(6, "Bad file descriptor");
+  return 0;  // a replacement closed without its commit is thrown away
+}
+
+uint16_t MemReplaceBegin(const Str& path, HostHandle* out) {
+  *out = NoHostHandle;
+  if (uint16_t e = Planned(MemoryCall::ReplaceBegin)) return e;
+  std::string p = PathOf(path);
+  if (g_files.count(p) && g_readOnly.count(p)) return Fail(5, "Permission denied");
+  *out = NewHandle(OpenFile{p, false, true, 0, true, ""});
+  return 0;
+}
+
+uint16_t MemReplaceCommit(HostHandle h) {
+  OpenFile* f = Find(h);
+  uint16_t e = Planned(MemoryCall::ReplaceCommit);
+  if (f == nullptr) return e != 0 ? e : Fail(6, "Bad file descriptor");
+  if (e == 0) g_files[f->path] = f->pending;
+  g_open.erase(h);  // on failure the old file stays and the new one is gone
+  return e;
+}
+
+void MemReplaceAbort(HostHandle h) {
+  OpenFile* f = Find(h);
+  if (f != nullptr && f->replacing) g_open.erase(h);
+}
+
+Str MemLastErrorDetail() {
+  Str s;
+  s.len = 0;
+  for (size_t i = 0; i < g_detail.size() && i < 255; ++i) s.ch[s.len++] = static_cast<uint8_t>(g_detail[i]);
+  return s;
+}
+
+}  // namespace
+
+void InstallMemoryFiles() {
+  if (!g_installed) g_saved = g_host;
+  g_installed = true;
+  g_files.clear();
+  g_readOnly.clear();
+  g_open.clear();
+  g_nextHandle = 1;
+  g_readChunk = 0;
+  for (int& c : g_counts) c = 0;
+  g_failures.clear();
+  g_detail.clear();
+  g_lastOpenMode = 0;
+  g_host.open = MemOpen;
+  g_host.read = MemRead;
+  g_host.write = MemWrite;
+  g_host.seek = MemSeek;
+  g_host.close = MemClose;
+  g_host.replaceBegin = MemReplaceBegin;
+  g_host.replaceCommit = MemReplaceCommit;
+  g_host.replaceAbort = MemReplaceAbort;
+  g_host.lastErrorDetail = MemLastErrorDetail;
+}
+
+void RemoveMemoryFiles() {
+  if (!g_installed) return;
+  g_host.open = g_saved.open;
+  g_host.read = g_saved.read;
+  g_host.write = g_saved.write;
+  g_host.seek = g_saved.seek;
+  g_host.close = g_saved.close;
+  g_host.replaceBegin = g_saved.replaceBegin;
+  g_host.replaceCommit = g_saved.replaceCommit;
+  g_host.replaceAbort = g_saved.replaceAbort;
+  g_host.lastErrorDetail = g_saved.lastErrorDetail;
+  g_installed = false;
+}
+
+std::map<std::string, std::string>& MemoryFiles() { return g_files; }
+
+void SetMemoryReadOnly(const std::string& path, bool readOnly) {
+  if (readOnly)
+    g_readOnly.insert(path);
+  else
+    g_readOnly.erase(path);
+}
+
+void SetMemoryReadChunk(uint32_t n) { g_readChunk = n; }
+
+void FailMemoryCall(MemoryCall kind, int nth, uint16_t error, const std::string& detail) {
+  g_failures.push_back(PlannedFailure{kind, nth, error, detail});
+}
+
+int MemoryCallCount(MemoryCall kind) { return g_counts[static_cast<int>(kind)]; }
+
+uint8_t MemoryLastOpenMode() { return g_lastOpenMode; }
+
+int MemoryOpenHandles() { return static_cast<int>(g_open.size()); }

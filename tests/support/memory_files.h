@@ -1,0 +1,48 @@
+// An in-memory file layer over the host table, for tests of everything that
+// reads and writes the board's files without touching the disk. Files are byte
+// strings keyed by the path exactly as the program passes it (no case folding,
+// no separator rewriting). Any file call can be made to fail on demand, so a
+// test can walk a failure through every call a step makes.
+//
+// Behaviour, as the POSIX host gives it: opening a missing file for reading is
+// 2; opening a read-only file with write access (or creating over it, or
+// starting its replacement) is 5; an unknown handle is 6; reading a handle
+// opened write-only is 5. A seek past the end is allowed and a write there
+// fills the gap with zero bytes. A replacement writes into its own buffer and
+// takes the path's place only at replaceCommit.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "host.h"
+
+/// The kinds of file call, for counting and for planned failures.
+enum class MemoryCall { Open, Read, Write, Seek, Close, ReplaceBegin, ReplaceCommit };
+
+/// Puts the memory layer in place of the host's file entries (open, read,
+/// write, seek, close, replaceBegin, replaceCommit, replaceAbort,
+/// lastErrorDetail) and starts it empty: no files, no handles, every count 0,
+/// no planned failure, reads unlimited.
+void InstallMemoryFiles();
+/// Puts back the entries that InstallMemoryFiles replaced.
+void RemoveMemoryFiles();
+
+/// The files: path -> content. Tests put files here and look at them here.
+std::map<std::string, std::string>& MemoryFiles();
+/// Marks a file read-only (or writable again).
+void SetMemoryReadOnly(const std::string& path, bool readOnly = true);
+/// Every read hands over at most n bytes (0: as many as asked for), as a pipe
+/// or a slow network drive may.
+void SetMemoryReadChunk(uint32_t n);
+
+/// Makes the nth call of kind (counted from 1 since InstallMemoryFiles) fail
+/// with error, doing nothing else; afterwards lastErrorDetail reports detail.
+void FailMemoryCall(MemoryCall kind, int nth, uint16_t error, const std::string& detail = "");
+/// How many calls of kind were made since InstallMemoryFiles.
+int MemoryCallCount(MemoryCall kind);
+/// The mode byte of the latest open call.
+uint8_t MemoryLastOpenMode();
+/// Handles currently open, replacements included.
+int MemoryOpenHandles();

@@ -1,0 +1,178 @@
+// LASTON.DAT: the record layout, the path, and the file operations over the
+// in-memory file layer: only the first 1288 bytes are read and written, and a
+// slot keeps its old bytes past a shorter new text.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "last_callers.h"
+#include "memory_files.h"
+
+namespace {
+
+Str S(const std::string& text) {
+  Str s;
+  s.len = static_cast<uint8_t>(text.size() < 255 ? text.size() : 255);
+  for (int i = 0; i < s.len; ++i) s.ch[i] = static_cast<uint8_t>(text[i]);
+  return s;
+}
+
+std::string Of(const Str& s) { return std::string(reinterpret_cast<const char*>(s.ch), s.len); }
+
+std::string Bytes(const LastCallersRecord& r) {
+  return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+// n bytes that tell their positions apart.
+std::string Pattern(size_t n) {
+  std::string p;
+  for (size_t i = 0; i < n; ++i) p.push_back(static_cast<char>((i * 37 + 11) % 251));
+  return p;
+}
+
+const std::string kPath = "C:\\BBS\\laston.dat";
+
+TEST(LastCallersRecord, EightSlotsOf161BytesBackToBack) {
+  EXPECT_EQ(sizeof(LastCallersRecord), 1288u);
+  LastCallersRecord r;
+  const char* base = reinterpret_cast<const char*>(&r);
+  for (int k = 1; k <= 8; ++k) {
+    EXPECT_EQ(reinterpret_cast<const char*>(&r.slots[k - 1]) - base, 161 * (k - 1)) << "slot " << k;
+    EXPECT_EQ(reinterpret_cast<const char*>(&r.slots[k - 1].ch[0]) - base, 161 * (k - 1) + 1) << "slot " << k;
+  }
+}
+
+TEST(LastCallersPath, OneBackslashThenTheLowerCaseName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\BBS", "C:\\BBS\\laston.dat"},
+      {"C:\\BBS\\", "C:\\BBS\\laston.dat"},
+      {"", "\\laston.dat"},
+      {"C:\\", "C:\\laston.dat"},
+      {"DATA", "DATA\\laston.dat"},
+  };
+  for (const auto& [dir, want] : cases) EXPECT_EQ(Of(LastCallersPath(S(dir))), want) << dir;
+}
+
+class LastCallersFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallMemoryFiles();
+    SetAutomaticStop(true);
+    TakeIoError();
+  }
+  void TearDown() override {
+    SetAutomaticStop(true);
+    TakeIoError();
+    RecordOpenMode = 2;
+    RemoveMemoryFiles();
+  }
+};
+
+TEST_F(LastCallersFile, CreateLeavesExactly1288ZeroBytesAndClosesTheFile) {
+  CreateLastCallers(S(kPath));
+  EXPECT_EQ(MemoryFiles()[kPath], std::string(1288, '\0'));
+  MemoryFiles()[kPath] = Pattern(2000);
+  CreateLastCallers(S(kPath));
+  EXPECT_EQ(MemoryFiles()[kPath], std::string(1288, '\0'));
+  EXPECT_EQ(MemoryOpenHandles(), 0);
+}
+
+TEST_F(LastCallersFile, OpenUsesReadWriteDenyNone) {
+  MemoryFiles()[kPath] = Pattern(1288);
+  RecordFile f;
+  EXPECT_EQ(OpenLastCallers(f, S(kPath)), 0);
+  EXPECT_EQ(RecordOpenMode, 0x42);
+  EXPECT_EQ(MemoryLastOpenMode(), 0x42);
+  CloseFile(f);
+}
+
+// A failed open comes back as its number; the program goes on (a stop would
+// end this test program).
+TEST_F(LastCallersFile, AFailedOpenIsReturnedNotStopped) {
+  RecordFile f;
+  EXPECT_EQ(OpenLastCallers(f, S(kPath)), 2);
+  EXPECT_EQ(TakeIoError(), 0);  // already taken
+  MemoryFiles()[kPath] = Pattern(1288);
+  SetMemoryReadOnly(kPath);
+  EXPECT_EQ(OpenLastCallers(f, S(kPath)), 5);
+  FailMemoryCall(MemoryCall::Open, 3, 3);
+  EXPECT_EQ(OpenLastCallers(f, S(kPath)), 3);
+  EXPECT_EQ(MemoryOpenHandles(), 0);
+}
+
+TEST_F(LastCallersFile, OnlyTheFirst1288BytesAreReadAndWritten) {
+  const std::string old = Pattern(1300);
+  MemoryFiles()[kPath] = old;
+  RecordFile f;
+  ASSERT_EQ(OpenLastCallers(f, S(kPath)), 0);
+  LastCallersRecord r;
+  ReadLastCallers(f, r);
+  EXPECT_EQ(Bytes(r), old.substr(0, 1288));
+  Store(r.slots[0], S("New caller"));
+  WriteLastCallers(f, r);
+  CloseFile(f);
+  const std::string& now = MemoryFiles()[kPath];
+  EXPECT_EQ(now.size(), 1300u);
+  EXPECT_EQ(now.substr(0, 1288), Bytes(r));
+  EXPECT_EQ(now.substr(1288), old.substr(1288));
+}
+
+TEST_F(LastCallersFile, AShorterTextKeepsTheSlotsOldBytesPastIt) {
+  std::string old = Pattern(1288);
+  old[322] = 10;  // slot 3: "ABCDEFGHIJ"
+  old.replace(323, 10, "ABCDEFGHIJ");
+  MemoryFiles()[kPath] = old;
+  RecordFile f;
+  ASSERT_EQ(OpenLastCallers(f, S(kPath)), 0);
+  LastCallersRecord r;
+  ReadLastCallers(f, r);
+  Store(r.slots[2], S("xyz"));
+  WriteLastCallers(f, r);
+  CloseFile(f);
+  std::string want = old;
+  want[322] = 3;
+  want.replace(323, 3, "xyz");
+  EXPECT_EQ(MemoryFiles()[kPath], want);  // "DEFGHIJ" and the rest of slot 3 unchanged
+}
+
+void ReportToStderr(const Str& text) {
+  fwrite(text.ch, 1, static_cast<size_t>(Length(text)), stderr);
+  fflush(stderr);
+}
+void ExitAtOnce(uint8_t code) { _exit(code); }
+
+using LastCallersFileDeathTest = LastCallersFile;
+
+TEST_F(LastCallersFileDeathTest, AFileOfOneByteTooFewStopsWith100) {
+  MemoryFiles()[kPath] = Pattern(1287);
+  EXPECT_EXIT(
+      {
+        g_host.report = ReportToStderr;
+        g_host.exit = ExitAtOnce;
+        RecordFile f;
+        if (OpenLastCallers(f, S(kPath)) == 0) {
+          LastCallersRecord r;
+          ReadLastCallers(f, r);
+        }
+      },
+      ::testing::ExitedWithCode(100), "^Runtime error 100 at ");
+}
+
+// The stop is off for the open alone: what follows stops again.
+TEST_F(LastCallersFileDeathTest, TheStopIsBackOnAfterTheOpen) {
+  EXPECT_EXIT(
+      {
+        g_host.report = ReportToStderr;
+        g_host.exit = ExitAtOnce;
+        RecordFile f;
+        OpenLastCallers(f, S(kPath));
+        OpenRecordFile(f, S(kPath), LastCallersRecordSize);
+      },
+      ::testing::ExitedWithCode(2), "^Runtime error 002 at ");
+}
+
+}  // namespace
