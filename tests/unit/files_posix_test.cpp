@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "files.h"
+
 #include "host.h"
 #include "posix/host_posix.h"
 
@@ -622,3 +624,37 @@ TEST_F(FilesPosix, AbandonWorksFromASignalHandler) {
 }
 
 }  // namespace
+
+// The text-file rules on real files: what the board (CR LF), an old editor
+// (CR alone) and a Linux editor (LF alone) write, byte 26 as the end.
+TEST_F(FilesPosix, TextLinesOfRealFiles) {
+  struct Case {
+    const char* content;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"abc\r\ndef\r\n", {"abc", "def"}},
+      {"abc\rdef\r", {"abc", "def"}},
+      {"abc\ndef\n", {"abc", "def"}},
+      {"a\nb\r\nc\r\n", {"a", "b", "c"}},         // first line end a lone LF: LF lines
+      {"a\r\nb\nc\r\n", {"a", "b\nc"}},          // first line end CR LF: a lone LF is a byte
+      {"abc\r\n\x1a" "def\r\n", {"abc"}},          // byte 26 ends the file
+      {"last line without an end", {"last line without an end"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    WriteFile("TEXT.TXT", c.content);
+    TextFile f;
+    OpenTextForReading(f, Text("text.txt"));
+    std::vector<std::string> got;
+    while (!AtFileEnd(f)) {
+      Str line = ReadText(f, 255);
+      SkipLine(f);
+      got.emplace_back(reinterpret_cast<const char*>(line.ch), line.len);
+    }
+    EXPECT_EQ(Length(ReadText(f, 255)), 0);  // past the end: empty, no error
+    CloseFile(f);
+    EXPECT_EQ(got, c.lines);
+  }
+}
+
