@@ -49,6 +49,9 @@ extern HiderState g_hider;
 void LoadHiderConfig();
 /// Removes the hidden people's slots from LASTON.DAT and packs the rest.
 void CleanLastCallers();
+/// Rewrites one old caller line in place (colour codes before its columns,
+/// the baud texts); false when the line is to be left out.
+bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const HiderConfig& c);
 /// Writes CALLERS.LOG anew in the coloured layout, without the hidden people.
 void RewriteCallerLog();
 /// The name in the last non-empty line of CALLERS.LOG, or "No one #0".

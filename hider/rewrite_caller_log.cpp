@@ -66,15 +66,6 @@ void ColorCallerLine(ShortString<CallerLogLineLength>& line, const HiderConfig& 
   Insert(ColorCodeOf(c.CallNumberColor), line, 1);
 }
 
-// A line stays when it names none of the hidden people (exact case) and holds
-// neither a rule character nor the end marker, so that a log this program
-// wrote reads back as its caller lines alone.
-bool KeepCallerLine(const ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
-  for (const Str& name : c.HiddenNames)
-    if (Pos(name, line) > 0) return false;
-  return Pos(Char(EndMarker), line) == 0 && Pos(Char(196), line) == 0;
-}
-
 void WriteFileLine(TextFile& f, const Str& text) {
   WriteText(f, text);
   EndLine(f);
@@ -86,6 +77,17 @@ void ShowColoredLine(const Str& text) {
 }
 
 }  // namespace
+
+// A line stays when it names none of the hidden people (exact case) and holds
+// neither a rule character nor the end marker, so that a log this program
+// wrote reads back as its caller lines alone. The filter looks at the line
+// with its colour codes in place.
+bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
+  ColorCallerLine(line, c);
+  for (const Str& name : c.HiddenNames)
+    if (Pos(name, line) > 0) return false;
+  return Pos(Char(EndMarker), line) == 0 && Pos(Char(196), line) == 0;
+}
 
 void RewriteCallerLog() {
   g_hider.RunDateLine = LongDateLine();
@@ -152,8 +154,7 @@ void RewriteCallerLog() {
     for (int i = 0; i < g_hider.CallerLogLineCount; ++i) {
       if (g_hider.CallerLogFirstLine + i < 4) continue;
       ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[i];
-      ColorCallerLine(line, c);
-      if (!KeepCallerLine(line, c)) continue;
+      if (!RewriteCallerLine(line, c)) continue;
       WriteFileLine(g_newLog, Widen(line));
       ShowColoredLine(Widen(line));
     }
