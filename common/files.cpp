@@ -152,7 +152,12 @@ void OpenTextForReading(TextFile& f, const Str& path) {
   if (Failed(g_host.open(path, HostCreate::OpenExisting, 0, &f.handle), "OpenTextForReading", path))
     return;
   f.isOpen = true;
+  // A caller switches the stop off to learn whether the file exists; a read
+  // that fails here is no missing file, and is stopped at like any read.
+  const bool stop = g_automaticStop;
+  g_automaticStop = true;
   DetectLineEnds(f);
+  g_automaticStop = stop;
 }
 
 void CreateTextFile(TextFile& f, const Str& path) {
@@ -258,6 +263,12 @@ void CreateRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
   ResetRecord(f, path, recordSize);
   if (Failed(g_host.open(path, HostCreate::CreateOrTruncate, 2, &f.handle), "CreateRecordFile", path))
     return;
+  f.isOpen = true;
+}
+
+void CreateNewRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
+  ResetRecord(f, path, recordSize);
+  if (Failed(g_host.open(path, HostCreate::CreateNew, 2, &f.handle), "CreateRecordFile", path)) return;
   f.isOpen = true;
 }
 

@@ -44,7 +44,10 @@ struct TextFile {
   Str name;        // the path as given, for the report
 };
 
-/// Opens an existing text file read-only, whatever RecordOpenMode says.
+/// Opens an existing text file read-only, whatever RecordOpenMode says. With
+/// the automatic stop off only the open itself reports to TakeIoError: the
+/// first reads, which look for the file's line ends, stop the program on
+/// failure like every other read.
 void OpenTextForReading(TextFile& f, const Str& path);
 /// Creates the file, or empties it when it exists.
 void CreateTextFile(TextFile& f, const Str& path);
@@ -80,6 +83,11 @@ struct RecordFile {
 void OpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
 /// Creates the file, or empties it, for reading and writing.
 void CreateRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
+/// Creates a file that does not exist yet, for reading and writing: error 80
+/// when one of that name exists (5 when it is read-only), so that a file which
+/// merely could not be opened is never emptied. Until CloseFile succeeds the
+/// file is unfinished, and a stop removes it again.
+void CreateNewRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
 /// Reads one record at the position; a short read is error 100.
 void ReadRecord(RecordFile& f, void* record);
 /// Writes one record at the position; a short write is error 101.

@@ -8,7 +8,8 @@
 // Every file call returns 0 on success or a DOS error number:
 //   2 file not found, 3 path not found, 4 too many open files, 5 access denied,
 //   6 invalid handle, 29 write fault, 30 read fault, 31 general failure,
-//   101 disk full (a write that could not write every byte).
+//   80 file exists (creating a new file), 101 disk full (a write that could
+//   not write every byte).
 // Paths are DOS-style texts (drive letter, "\" or "/" separators); the host
 // decides how they map onto its own file system.
 #pragma once
@@ -29,6 +30,10 @@ struct HostDate {
 enum class HostCreate : uint8_t {
   OpenExisting,      // the file must exist
   CreateOrTruncate,  // created, or emptied when it exists
+  CreateNew,         // created; fails when a file of that name exists: 80
+                     // (file exists), or 5 when that file is read-only.
+                     // Until its handle is closed the new file is
+                     // unfinished: exit and a failed close remove it.
 };
 
 struct Host {
@@ -83,7 +88,8 @@ struct Host {
   /// the report ("No space left on device"); empty when there is none.
   Str (*lastErrorDetail)();
   /// Ends the program with code: abandons any replacement not committed,
-  /// restores the terminal and flushes the console. Never returns.
+  /// removes any file created new and not closed yet, restores the terminal
+  /// and flushes the console. Never returns.
   void (*exit)(uint8_t code);
 };
 

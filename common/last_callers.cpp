@@ -22,7 +22,10 @@ void WriteLastCallers(RecordFile& f, const LastCallersRecord& r) {
 void CreateLastCallers(const Str& path) {
   static const LastCallersRecord empty = {};
   RecordFile f;
-  CreateRecordFile(f, path, LastCallersRecordSize);
+  // Never over an existing file: the board's last callers are kept when the
+  // open failed for a reason other than a missing file (a read error, a
+  // sharing conflict).
+  CreateNewRecordFile(f, path, LastCallersRecordSize);
   WriteRecord(f, &empty);
   CloseFile(f);
 }

@@ -28,5 +28,8 @@ uint16_t OpenLastCallers(RecordFile& f, const Str& path);
 void ReadLastCallers(RecordFile& f, LastCallersRecord& r);
 /// Writes r back as record 0.
 void WriteLastCallers(RecordFile& f, const LastCallersRecord& r);
-/// Creates (or empties) the file with eight empty slots and closes it.
+/// Creates the missing file with eight empty slots and closes it. A file that
+/// exists (one that could not be opened for another reason) is left as it is
+/// and the program stops with error 80, or 5 when it is read-only; a stop
+/// before the close leaves no file.
 void CreateLastCallers(const Str& path);

@@ -37,6 +37,7 @@ int g_lastErrno = 0;
 //   EISDIR                      5 (access denied; a read-only file or a
 //                                 directory opened as a file as well)
 //   EMFILE, ENFILE              4 (too many open files)
+//   EEXIST                     80 (file exists: a create of a new file)
 //   EBADF                       6 (invalid handle)
 //   ENOSPC, EDQUOT            101 (disk full)
 //   EIO                        29 (write fault) when writing or flushing,
@@ -62,6 +63,8 @@ uint16_t Fail(int err, Step step) {
       return 4;
     case EBADF:
       return 6;
+    case EEXIST:
+      return 80;
     case ENOSPC:
     case EDQUOT:
       return 101;
@@ -97,7 +100,10 @@ OpenFile g_files[MaxHandles];
 // handle, so that PosixAbandonReplacements can reach them from a signal
 // handler. A slot's temp path counts only while g_pending is set; it is set
 // after the path is complete and cleared after the file is gone, with a
-// signal fence in between so that the compiler keeps that order.
+// signal fence in between so that the compiler keeps that order. A file made
+// by a CreateNew open is pending the same way, under its own name, until its
+// handle is closed: a run that stops before leaves no half-written file
+// where there was none.
 char g_tempPath[MaxHandles][PosixPathCapacity];
 char g_targetPath[MaxHandles][PosixPathCapacity];
 volatile sig_atomic_t g_pending[MaxHandles];
@@ -145,11 +151,17 @@ void DropReplacement(int slot) {
 }
 
 // Closes a plain handle and frees it; 0 or the DOS error of close (which may
-// report a write that the system had deferred).
+// report a write that the system had deferred). A new file whose close fails
+// is removed.
 uint16_t ClosePlain(int slot) {
   const int fd = g_files[slot].fd;
-  Release(slot);
+  const bool unfinished = g_pending[slot] != 0;  // from a CreateNew open
   const int e = CloseDescriptor(fd);
+  if (unfinished) {
+    if (e != 0) unlink(g_tempPath[slot]);
+    SetPending(slot, false);
+  }
+  Release(slot);
   return e == 0 ? 0 : Fail(e, Step::Write);
 }
 
@@ -173,7 +185,8 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   const PosixResolved r = PosixResolvePath(path, native);
   if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
 
-  const bool creating = create == HostCreate::CreateOrTruncate;
+  const bool creating = create != HostCreate::OpenExisting;
+  const bool createNew = create == HostCreate::CreateNew;
   // The DOS read-only attribute is a file without any write permission; it
   // holds for every user, root included, and is checked before the open so
   // that a truncating open never reaches the file.
@@ -181,6 +194,7 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   if (stat(native, &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR, Step::Open);
     if ((creating || access != 0) && (st.st_mode & 0222) == 0) return Fail(EACCES, Step::Open);
+    if (createNew) return Fail(EEXIST, Step::Open);
   } else if (errno != ENOENT) {
     return Fail(errno, Step::Open);
   }
@@ -190,7 +204,9 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
     // Creating always gives read/write, as DOS does (and a read-only
     // truncating open is undefined here).
     if (access == 0) access = 2;
-    flags |= O_CREAT | O_TRUNC;
+    // O_EXCL also refuses a name that some other process created since the
+    // check above, and a symbolic link of that name.
+    flags |= O_CREAT | (createNew ? O_EXCL : O_TRUNC);
   }
   flags |= access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
   const int fd = OpenRetrying(native, flags, 0666);
@@ -199,6 +215,10 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   if (fd < 0) return Fail(errno, creating ? Step::Directory : Step::Open);
 
   g_files[slot] = OpenFile{true, fd, access, static_cast<uint8_t>(mode & 0x70), false, 0};
+  if (createNew) {
+    strcpy(g_tempPath[slot], native);  // both PosixPathCapacity bytes
+    SetPending(slot, true);
+  }
   *out = slot;
   return 0;
 }

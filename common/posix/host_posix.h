@@ -14,7 +14,8 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out);
 uint16_t PosixReplaceCommit(HostHandle h);
 void PosixReplaceAbort(HostHandle h);
 Str PosixLastErrorDetail();
-/// Removes the temporary file of every replacement still pending. Only
+/// Removes the temporary file of every replacement still pending, and every
+/// file made by a CreateNew open whose handle is not closed yet. Only
 /// async-signal-safe calls: it also runs from signal handlers.
 void PosixAbandonReplacements();
 

@@ -75,11 +75,12 @@ uint16_t MemOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* o
   if (uint16_t e = Planned(MemoryCall::Open)) return e;
   std::string p = PathOf(path);
   int access = mode & 7;
-  bool wantsWrite = access == 1 || access == 2 || create == HostCreate::CreateOrTruncate;
+  bool wantsWrite = access == 1 || access == 2 || create != HostCreate::OpenExisting;
   bool exists = g_files.count(p) != 0;
   if (!exists && create == HostCreate::OpenExisting) return Fail(2, "No such file or directory");
   if (exists && wantsWrite && g_readOnly.count(p)) return Fail(5, "Permission denied");
-  if (create == HostCreate::CreateOrTruncate) g_files[p].clear();
+  if (exists && create == HostCreate::CreateNew) return Fail(80, "File exists");
+  if (create != HostCreate::OpenExisting) g_files[p].clear();
   *out = NewHandle(OpenFile{p, access == 0 || access == 2, access == 1 || access == 2, 0, false, ""});
   return 0;
 }

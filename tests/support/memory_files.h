@@ -6,10 +6,12 @@
 //
 // Behaviour, as the POSIX host gives it: opening a missing file for reading is
 // 2; opening a read-only file with write access (or creating over it, or
-// starting its replacement) is 5; an unknown handle is 6; reading a handle
-// opened write-only is 5. A seek past the end is allowed and a write there
-// fills the gap with zero bytes. A replacement writes into its own buffer and
-// takes the path's place only at replaceCommit.
+// starting its replacement) is 5; creating a new file (CreateNew) where one
+// exists is 80; an unknown handle is 6; reading a handle opened write-only is
+// 5. A seek past the end is allowed and a write there fills the gap with zero
+// bytes. A replacement writes into its own buffer and takes the path's place
+// only at replaceCommit. (Removing an unfinished new file at the exit is the
+// real host's part.)
 #pragma once
 
 #include <cstdint>

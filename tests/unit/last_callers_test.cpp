@@ -75,10 +75,8 @@ class LastCallersFile : public ::testing::Test {
 TEST_F(LastCallersFile, CreateLeavesExactly1288ZeroBytesAndClosesTheFile) {
   CreateLastCallers(S(kPath));
   EXPECT_EQ(MemoryFiles()[kPath], std::string(1288, '\0'));
-  MemoryFiles()[kPath] = Pattern(2000);
-  CreateLastCallers(S(kPath));
-  EXPECT_EQ(MemoryFiles()[kPath], std::string(1288, '\0'));
   EXPECT_EQ(MemoryOpenHandles(), 0);
+  // Over an existing file it stops instead: create_new_test.cpp.
 }
 
 TEST_F(LastCallersFile, OpenUsesReadWriteDenyNone) {

@@ -1,0 +1,409 @@
+"""No single failing file operation damages the board's files.
+
+hider and colorizer are run whole, on real files, as test programs that are
+the real program with a fault-injecting layer over the host's file calls
+(tests/support/fault_host.h). A first run of a rich sample board counts and
+traces every file call (open, read, write, seek, close, the replacement's
+begin and commit); then the board is laid out afresh for each call i and the
+program run with call i failing: once with an I/O error (30 for a read, 29
+for every other call), once with a full disk (101) where the call writes.
+
+After each run:
+  - the exit code and the console are those of the failing operation: the
+    run-time error report "Runtime error NNN at " with the injected number and
+    exit code NNN, or the board's foreseen path for that open (a missing
+    configuration, a missing CALLERS.LOG or LASTON.DAT, a STATUS.DAT that is
+    passed over, a close whose outcome colorizer ignores), and what the console
+    showed before it is what a complete run shows;
+  - LASTON.DAT, CALLERS.LOG and STATUS.DAT are each byte for byte as before
+    the run or as the complete run leaves them: as before when the failure
+    came before the file was first written, as after when it came after its
+    last call, one or the other in between;
+  - no other file is left in any board directory (no temporary file).
+
+The fault points come from the trace of the complete run, so a file call
+that the code gains is covered without a change here.
+"""
+import concurrent.futures
+import dataclasses
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+from board import FIXED_DATE, TEST_BIN, BIN, BoardTestCase, _env, caller_line, crlf, dos_path, slot
+
+BOARD_FILES = ("laston.dat", "callers.log", "status.dat")
+CONFIG_NOT_FOUND = "Config file not found, please read the docs."
+
+# A copy of the board per run; same-length names keep the console's line
+# breaks alike.
+COPY_NAME = "run-{:05d}"
+
+
+# ---- the sample boards ----------------------------------------------------
+
+HIDDEN = ("Sysop Rook", "Co-Sysop", "Ezra Voss")
+
+NAMES = ("Ada Quill", "Sysop Rook", "Bram Ostler", "sysop rook", "Cyd Marrow", "Co-Sysop",
+         "Dot Pellam", "Ezra Voss", "Fern Alder", "Gil Hawthorn")
+BAUDS = ("KB", "9600", "2400", "14400", "28800")
+
+
+def long_caller_log(lines=700):
+    """The board's log: a title (longer than one read of the text buffer, so
+    that the first line end is found only after a second read), an empty line,
+    the heading, then caller lines with hidden names in the exact case (left
+    out) and in other cases (kept), both baud texts that are rewritten, new
+    users, colour codes, an over-long line, one of the rules a rewritten log
+    holds, and byte 26 at the end."""
+    rows = [b"Sample Board callers " + b"=" * 1500, b"", b"Call#   Name/User Number"]
+    for i in range(lines):
+        name = NAMES[i % len(NAMES)]
+        line = caller_line(1000 + i, "*" if i % 7 == 0 else " ", name, BAUDS[i % len(BAUDS)],
+                           i % 9, new_user=i % 11 == 0)
+        if i % 13 == 0:
+            line = b"\x03" + b"4" + line  # an old colour code, stripped on reading
+        if i % 97 == 0:
+            line += b" and a remark long enough to pass the hundredth column"
+        rows.append(line)
+    rows.insert(300, bytes([196]) * 20)
+    return crlf(*rows) + b"\x1a"
+
+
+def laston_record(long_slots=False):
+    """Eight slots of both forms, hidden names in other cases, an empty slot
+    and a colour code, the board's old bytes past each text, and 12 bytes
+    past the record (never read or changed). Long slots make colorizer's log
+    longer than one text buffer."""
+    texts = ["1187: Ada Quill, Harbor Net", "1186: SYSOP ROOK #1", "",
+             "1185: Bram Ostler #42", "1184: Cyd Marrow, Fidelity Net 1:234/5",
+             "1183: Dot \x034Pellam #17", "1182: the co-sysop, Lantern Net", "1181: Ezra Voss, Lantern Net"]
+    if long_slots:
+        texts = [t and t + " " + "~" * (150 - len(t)) for t in texts]
+    return b"".join(slot(t, rest=b"old bytes of the board") for t in texts) + b"tail 12 byte"
+
+
+def status_record():
+    status = bytearray((i * 7 + 3) & 0xFF for i in range(6300))  # 47 bytes past the record
+    name = b"Ada Quill"
+    status[260] = len(name)
+    status[261:261 + len(name)] = name
+    return bytes(status)
+
+
+def lay_out_hider_board(root, with_laston=True):
+    """Start directory root with "vezi_zu.cfg"; LASTON.DAT in DATA,
+    CALLERS.LOG in LOGS, STATUS.DAT in STAT."""
+    for sub in ("DATA", "LOGS", "STAT"):
+        os.makedirs(os.path.join(root, sub))
+    if with_laston:
+        put(root, "DATA/LASTON.DAT", laston_record())
+    put(root, "LOGS/CALLERS.LOG", long_caller_log())
+    put(root, "STAT/STATUS.DAT", status_record())
+    where = dos_path(root)
+    put(root, "vezi_zu.cfg", crlf(where + "\\DATA", *HIDDEN, "The Sample Board",
+                                  "2", "3", "1", "8", "5", "9", "$04", "+12",
+                                  where + "\\STAT", where + "\\LOGS\\"))
+
+
+def lay_out_colorizer_board(root):
+    """"zudavaz.cfg" in root; LASTON.DAT, the old CALLERS.LOG and STATUS.DAT
+    (which colorizer never touches) in DATA."""
+    os.makedirs(os.path.join(root, "DATA"))
+    put(root, "DATA/LASTON.DAT", laston_record(long_slots=True))
+    put(root, "DATA/CALLERS.LOG", long_caller_log())
+    put(root, "DATA/STATUS.DAT", status_record())
+    # A first line longer than the text buffer: its line end is found only
+    # after a second read, and reading starts over from the first byte.
+    put(root, "zudavaz.cfg", crlf("The Sample Board; the name in the title " + "-" * 1500,
+                                  "2", "3", "1", "4", "5", "9", "7 ; the separator",
+                                  dos_path(root) + "\\DATA"))
+
+
+def put(root, name, data):
+    with open(os.path.join(root, name), "wb") as f:
+        f.write(data)
+
+
+def board_state(root):
+    """Every directory of the board with its file names, and the bytes of each
+    board file (keyed by lower-case name; None when missing)."""
+    listing = {}
+    files = dict.fromkeys(BOARD_FILES)
+    for folder, _, names in os.walk(root):
+        listing[os.path.relpath(folder, root)] = sorted(names)
+        for n in names:
+            if n.lower() in files:
+                with open(os.path.join(folder, n), "rb") as f:
+                    files[n.lower()] = f.read()
+    return listing, files
+
+
+# ---- running the test programs ------------------------------------------
+
+@dataclasses.dataclass
+class Call:
+    n: int
+    entry: str
+    create: str
+    result: str
+    path: str
+
+    @property
+    def name(self):
+        return self.path.replace("/", "\\").rsplit("\\", 1)[-1].lower()
+
+    def key(self):
+        return (self.entry, self.create, self.result.rstrip("!"), self.name)
+
+
+@dataclasses.dataclass
+class Outcome:
+    code: int
+    console: str      # plain console, the board's directory shown as <BOARD>
+    calls: list
+    exit_line: str
+    stderr: str
+    listing: dict
+    files: dict
+
+
+def run_faulted(program, root, plan):
+    """Runs the test program of program in root with plan ("count" or
+    ("fail", n, error)) under the fixed date, and takes the board's state."""
+    trace = root + ".trace"
+    args = ["count"] if plan == "count" else ["fail", str(plan[1]), str(plan[2])]
+    env = _env()
+    env["FAULT_TRACE"] = trace
+    exe = os.path.join(TEST_BIN, "fault_" + program)
+    p = subprocess.run(["faketime", "-f", f"@{FIXED_DATE} x50", exe, *args], cwd=root,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       env=env, timeout=120)
+    calls = []
+    exit_line = ""
+    with open(trace) as f:
+        for line in f.read().splitlines():
+            if line.startswith("exit "):
+                exit_line = line
+                continue
+            n, entry, create, result, path = line.split(" ", 4)
+            calls.append(Call(int(n), entry, create, result, path))
+    os.remove(trace)
+    listing, files = board_state(root)
+    console = p.stdout.decode("utf-8").replace(dos_path(root), "<BOARD>")
+    return Outcome(p.returncode, console, calls, exit_line, p.stderr.decode(errors="replace"),
+                   listing, files)
+
+
+def flat(text):
+    """The console without its line breaks: a plain console breaks lines at
+    80 columns as the screen does, wherever a text happens to stand."""
+    return text.replace("\n", "")
+
+
+# ---- what each failing call must give -----------------------------------
+
+@dataclasses.dataclass
+class Expect:
+    kind: str              # "stop", "message" or "complete"
+    code: int = 0
+    message: str = ""      # the console's last text, for "message"
+    untouched: tuple = ()  # board files a "complete" run leaves as before
+
+
+def io_error(call):
+    return 30 if call.entry == "read" else 29
+
+
+def error_kinds(call):
+    """The errors to inject at call: an I/O error, and a full disk where it
+    writes. An entry without a result cannot fail."""
+    if call.result == "-":
+        return []
+    kinds = [io_error(call)]
+    if call.entry in ("write", "replaceCommit"):
+        kinds.append(101)
+    return kinds
+
+
+def nth_open(calls, call):
+    """1 for the first open of call's file in the run, 2 for the second..."""
+    return sum(1 for c in calls[:call.n] if c.entry == "open" and c.name == call.name)
+
+
+def hider_expect(calls, call, error):
+    opening = call.entry == "open" and call.create == "existing"
+    if opening and call.name == "vezi_zu.cfg":
+        return Expect("message", message=CONFIG_NOT_FOUND)
+    if opening and call.name == "laston.dat" and call.result == "0":
+        # An existing LASTON.DAT that cannot be opened is never emptied: the
+        # create of a new one finds it there (80, file exists) and stops.
+        return Expect("stop", 80)
+    if opening and call.name == "laston.dat":
+        # Missing: created empty (the same console as the run without the fault).
+        return Expect("complete")
+    if opening and call.name == "callers.log" and nth_open(calls, call) == 1:
+        return Expect("message", message="<BOARD>\\LOGS\\CALLERS.LOG was not found, exiting.")
+    if opening and call.name == "callers.log":
+        # The last caller of the new log cannot be read: "No one #0", which
+        # the complete run finds too (the log ends with its end marker).
+        return Expect("complete")
+    if opening and call.name == "status.dat":
+        return Expect("complete", untouched=("status.dat",))
+    return Expect("stop", error)
+
+
+def colorizer_expect(calls, call, error):
+    opening = call.entry == "open" and call.create == "existing"
+    if opening and call.name == "zudavaz.cfg":
+        return Expect("message", message=CONFIG_NOT_FOUND)
+    if opening and call.name == "laston.dat":
+        return Expect("message", message="Error: <BOARD>\\DATA\\Laston.Dat not found.")
+    if call.entry == "close" and call.name in ("zudavaz.cfg", "laston.dat"):
+        return Expect("complete")  # colorizer takes no notice of these closes
+    return Expect("stop", error)
+
+
+MUTATING = ("write", "replaceBegin", "replaceCommit")
+
+
+def touched_span(calls, name):
+    """The numbers of the first call that may change the file and of the last
+    call on it, or None when the run never changes it."""
+    first = next((c.n for c in calls if c.name == name and
+                  (c.entry in MUTATING or (c.entry == "open" and c.create != "existing"))), None)
+    if first is None:
+        return None
+    last = max(c.n for c in calls if c.name == name)
+    return first, last
+
+
+class FaultCase(BoardTestCase):
+
+    def prove(self, program, lay_out, expect):
+        """Runs program on a fresh copy of the board once per file call and
+        error kind, with that call failing, and checks every outcome."""
+        runs = os.path.join(self.board, "runs")
+        os.makedirs(runs)
+
+        def fresh(i):
+            root = os.path.join(runs, COPY_NAME.format(i))
+            os.makedirs(root)
+            lay_out(root)
+            return root
+
+        before = board_state(fresh(0))
+        clean = run_faulted(program, os.path.join(runs, COPY_NAME.format(0)), "count")
+        self.assertEqual(clean.code, 0, clean.console)
+        self.assertEqual(clean.stderr, "")
+        calls = clean.calls
+        self.assertEqual(clean.exit_line, f"exit 0 calls {len(calls)}")
+        after = (clean.listing, clean.files)
+        self.assert_real_program_agrees(program, fresh(1), clean)
+        if all(before[1][name] is not None for name in BOARD_FILES):
+            self.assertEqual(before[0], after[0], "the complete run leaves no other file")
+
+        plans = [(call, error) for call in calls for error in error_kinds(call)]
+        self.assertGreater(len(plans), 0)
+
+        def one(index_plan):
+            index, (call, error) = index_plan
+            root = fresh(index + 2)
+            outcome = run_faulted(program, root, ("fail", call.n, error))
+            shutil.rmtree(root)
+            return call, error, outcome
+
+        workers = min(16, (os.cpu_count() or 2) * 2)
+        with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+            results = list(pool.map(one, enumerate(plans)))
+        unsafe = []
+        for call, error, outcome in results:
+            try:
+                self.check(call, error, outcome, expect(calls, call, error), calls, clean, before, after)
+            except AssertionError as e:
+                unsafe.append(f"call {call.n} ({call.entry} {call.name}) failing with {error}: {e}")
+        if unsafe:
+            self.fail(f"{len(unsafe)} of {len(plans)} runs went wrong:\n" + "\n\n".join(unsafe[:10]))
+        points = sum(1 for c in calls if error_kinds(c))
+        full = sum(1 for _, error in plans if error == 101)
+        print(f"\n{program}: {points} fault points of {len(calls)} file calls, {len(plans)} runs "
+              f"({len(plans) - full} with an I/O error, {full} with a full disk), all safe",
+              file=sys.stderr)
+
+    def assert_real_program_agrees(self, program, root, clean):
+        """The test program is the real program: the same console and files."""
+        p = subprocess.run(["faketime", "-f", f"@{FIXED_DATE} x50", os.path.join(BIN, program)],
+                           cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, env=_env(), timeout=120)
+        self.assertEqual(p.returncode, 0)
+        self.assertEqual(p.stdout.decode("utf-8").replace(dos_path(root), "<BOARD>"), clean.console)
+        self.assertEqual(board_state(root), (clean.listing, clean.files))
+
+    def check(self, call, error, outcome, want, calls, clean, before, after):
+        self.assertEqual(outcome.stderr, "")
+        # The run made the same calls as the complete one up to the failing
+        # one, and that one failed with the injected number.
+        self.assertEqual([c.key() for c in outcome.calls[:call.n - 1]],
+                         [c.key() for c in calls[:call.n - 1]])
+        failed = outcome.calls[call.n - 1]
+        self.assertEqual((failed.entry, failed.create, failed.name), (call.entry, call.create, call.name))
+        self.assertEqual(outcome.calls[call.n - 1].result, f"{error}!")
+        self.assertEqual(outcome.exit_line.split(" ")[:2], ["exit", str(outcome.code)])
+
+        shown = flat(outcome.console)
+        if want.kind == "complete":
+            self.assertEqual(outcome.code, 0, outcome.console)
+            self.assertEqual(outcome.console, clean.console)
+        elif want.kind == "message":
+            self.assertEqual(outcome.code, 0, outcome.console)
+            self.assertTrue(shown.endswith(flat(want.message)), outcome.console)
+            self.assertTrue(flat(clean.console).startswith(shown[:-len(flat(want.message))]),
+                            outcome.console)
+        else:
+            self.assertEqual(outcome.code, want.code, outcome.console)
+            report = f"Runtime error {want.code:03d} at "
+            self.assertEqual(shown.count(report), 1, outcome.console)
+            shown_before = shown[:shown.index(report)]
+            self.assertTrue(flat(clean.console).startswith(shown_before), outcome.console)
+            self.assertTrue(shown.endswith("."), outcome.console)
+
+        # Each board file as before or as after, never in between; nothing else
+        # left in any directory.
+        for name in BOARD_FILES:
+            old, new, now = before[1][name], after[1][name], outcome.files[name]
+            state = "as before" if now == old else "as after" if now == new else "in between"
+            self.assertTrue(state != "in between",
+                                f"{name} is neither as before nor as after the run: "
+                                f"{'missing' if now is None else f'{len(now)} bytes'}")
+            span = touched_span(calls, name)
+            if want.kind == "complete":
+                wanted = "as before" if name in want.untouched or old == new else "as after"
+            elif span is None or call.n < span[0] or old == new:
+                wanted = "as before"
+            elif call.n > span[1]:
+                wanted = "as after"
+            else:
+                continue  # the failing call was the file's own: either is sound
+            self.assertEqual(state, wanted, name)
+        self.assertIn(outcome.listing, (before[0], after[0]), "a file is left over")
+
+
+class HiderFaultTest(FaultCase):
+
+    def test_every_file_call_of_a_hider_run(self):
+        self.prove("hider", lay_out_hider_board, hider_expect)
+
+    def test_every_file_call_of_a_hider_run_that_creates_laston(self):
+        self.prove("hider", lambda root: lay_out_hider_board(root, with_laston=False), hider_expect)
+
+
+class ColorizerFaultTest(FaultCase):
+
+    def test_every_file_call_of_a_colorizer_run(self):
+        self.prove("colorizer", lay_out_colorizer_board, colorizer_expect)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,9 @@
+// colorizer as the sysop runs it, on real files through the POSIX host, with
+// one file call made to fail (or all of them counted): see fault_host.h.
+#include "colorizer.h"
+#include "fault_host.h"
+
+int main(int argc, char** argv) {
+  if (!InstallFaultHostFromArguments(argc, argv)) return 2;
+  RunColorizer();
+}

@@ -1,0 +1,36 @@
+// Fault injection over the host table: every file entry of g_host is wrapped
+// so that its calls are counted in the order the program makes them, and
+// exactly one of them (the nth, counted from 1) fails with a chosen DOS error
+// number without the real operation being run. A driver first runs a program
+// in count mode to learn how many file calls a complete run makes and what
+// each one is, then runs it once per call with that call failing, and checks
+// the board's files after each run.
+//
+// The wrapping is generic over the entries' signatures: a call through any
+// wrapped entry, from any place in the code, is counted without the driver
+// knowing about it. A new file entry in the host table must be added to the
+// list in fault_host.cpp; a static_assert there notices a table that grew.
+//
+// The trace (one line per call, then one line at the exit) goes to the file
+// named by the environment variable FAULT_TRACE; without it, only the number
+// of file calls is written to standard error at the exit.
+//   <n> <entry> <path>[ <create mode>][ failed <error>]
+//   exit <code> calls <count>
+// <path> is the path as the program gave it, for an entry that takes a
+// handle the path that the handle was opened with.
+#pragma once
+
+#include <cstdint>
+
+/// Wraps the file entries and the exit of g_host. fail_at 0 only counts;
+/// otherwise call number fail_at returns error and does nothing else.
+void InstallFaultHost(int fail_at, uint16_t error);
+
+/// Reads the plan from a test program's arguments and installs it:
+///   count            count and trace only
+///   fail <n> <error> make call n fail with DOS error number error
+/// Returns false (after a usage line on standard error) for anything else.
+bool InstallFaultHostFromArguments(int argc, char** argv);
+
+/// File calls made since InstallFaultHost.
+int FaultFileCalls();
