@@ -1,0 +1,308 @@
+"""hider when something is wrong with the board's files: LASTON.DAT missing,
+short, longer, read-only or in a missing directory; CALLERS.LOG missing or
+read-only; STATUS.DAT missing or short; a full disk. Each case checks the
+console lines, the exit code and which files are exactly as they were. Then
+the safe replacement of CALLERS.LOG: permission bits, owner and a symlink.
+"""
+import os
+import stat
+import unittest
+
+from board import SmallDisk, caller_line, crlf, dos_path, is_root, laston, slot
+from test_hider import (BANNER, OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
+
+SLOTS = ("812: Caller One, Sample Net", "77: The Sysop, Net")
+# "Sysop" hidden: slot 2 is emptied and keeps its old bytes.
+KEPT = laston(SLOTS[0], slot("", rest=SLOTS[1].encode()))
+CALLERS = (caller_line(812, " ", "Caller One", "KB", 1), caller_line(813, " ", "Sysop", "2400", 1))
+OLD_LOG = crlf(*OLD_HEAD, *CALLERS)
+NEW_LOG = expected_log([colored(b"  812 ", b"  ", pad(b"Caller One", 45), b"2400    1")])
+
+# Modes without a write bit; one that forbids reading too only where the
+# tests themselves can still read the file back (root).
+READ_ONLY_MODES = (0o444, 0o400, 0o000) if is_root() else (0o444, 0o400)
+
+ANNOUNCEMENT = ["", "Checking callers, sorting list and colorizing CALLERS.LOG :", "",
+                "Removing the following people from CALLERS.LOG:", "", "Sysop     Ghost Rider     bob"]
+
+
+def snapshot(top):
+    """Every file below top with its bytes and permission bits."""
+    files = {}
+    for folder, _, names in os.walk(top):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, top)] = (f.read(), stat.S_IMODE(os.lstat(path).st_mode))
+    return files
+
+
+class FailureCase(HiderCase):
+
+    def lay_out(self, laston_raw=None, log=OLD_LOG, status=None):
+        self.write_config(self.config())
+        self.write_laston(raw=laston(*SLOTS) if laston_raw is None else laston_raw)
+        if log is not None:
+            self.write_log(raw=log)
+        self.status = status_record() if status is None else status
+        self.write_status(self.status)
+
+    def assert_report(self, lines, number):
+        """lines: the run-time error report and the end of the output."""
+        self.assertEqual(len(lines), 2, lines)
+        self.assertTrue(lines[0].startswith(f"Runtime error {number:03d} at "), lines[0])
+        self.assertTrue(lines[0].endswith("."), lines[0])
+        self.assertEqual(lines[1], "")
+
+    def lines_until(self, result, text):
+        """The console lines after the banner up to and including text."""
+        lines = result.text.split("\n")
+        self.assertTrue(lines[0].startswith(BANNER), lines[0])
+        return lines[1:lines.index(text) + 1]
+
+
+class LastonFailureTest(FailureCase):
+
+    def test_missing_laston_is_created(self):
+        d = dos_path(self.data)
+        cases = [("DOS form", d, d + "\\"), ("with a backslash", d + "\\", d + "\\"), ("relative", "BBS", "BBS\\")]
+        for label, form, shown in cases:
+            with self.subTest(label):
+                if self.exists("BBS/laston.dat"):
+                    os.remove(self.path("BBS/laston.dat"))
+                self.write_config(self.config(laston_dir=form))
+                self.write_log(raw=OLD_LOG)
+                status = status_record()
+                self.write_status(status)
+                result = self.hide()
+                self.assertEqual(self.read_bbs("laston.dat"), bytes(1288))
+                self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "STATUS.DAT", "laston.dat"])
+                # no listing: the run goes on with the log
+                lines = result.text.split("\n")
+                self.assertEqual(lines[1:4], ["", shown + "Laston.Dat not found, new file created", ""])
+                self.assertEqual(lines[4], "Checking callers, sorting list and colorizing CALLERS.LOG :")
+                self.assertNotIn("All done with LASTON.DAT", lines)
+                self.assertEqual(self.read_bbs("CALLERS.LOG"), NEW_LOG)
+                self.assertEqual(self.read_bbs("STATUS.DAT"), status_after(status))
+
+    def test_laston_in_a_missing_directory_stops_with_3(self):
+        for form in (dos_path(self.data) + "\\GONE", "GONE\\"):
+            with self.subTest(form):
+                self.write_config(self.config(laston_dir=form))
+                self.write_log(raw=OLD_LOG)
+                self.write_status()
+                before = snapshot(self.board)
+                result = self.hide(expect=3)
+                lines = result.text.split("\n")
+                self.assertEqual(lines[1], "")
+                self.assert_report(lines[2:], 3)
+                self.assertEqual(snapshot(self.board), before)
+
+    def test_read_only_laston_stops_with_5(self):
+        for mode in READ_ONLY_MODES:
+            with self.subTest(mode=oct(mode)):
+                self.lay_out()
+                os.chmod(self.path("BBS/LASTON.DAT"), mode)
+                before = snapshot(self.board)
+                result = self.hide(expect=5)
+                lines = result.text.split("\n")
+                self.assertEqual(lines[1], "")
+                self.assert_report(lines[2:], 5)
+                self.assertEqual(snapshot(self.board), before)
+                os.chmod(self.path("BBS/LASTON.DAT"), 0o644)
+
+    def test_short_laston_stops_with_100(self):
+        for size in (1287, 1127, 1, 0):
+            with self.subTest(size=size):
+                self.lay_out(laston_raw=laston(*SLOTS)[:size])
+                before = snapshot(self.board)
+                result = self.hide(expect=100)
+                lines = result.text.split("\n")
+                self.assertEqual(lines[1], "")                 # nothing from this step before the report
+                self.assert_report(lines[2:], 100)
+                self.assertEqual(snapshot(self.board), before)
+
+    def test_longer_laston_keeps_its_last_12_bytes(self):
+        tail = bytes(range(200, 212))
+        self.lay_out(laston_raw=laston(*SLOTS) + tail)
+        self.hide()
+        after = self.read_bbs("LASTON.DAT")
+        self.assertEqual(len(after), 1300)
+        self.assertEqual(after, KEPT + tail)
+
+
+class CallerLogFailureTest(FailureCase):
+
+    def test_missing_log_or_directory(self):
+        d = dos_path(self.data)
+        cases = [
+            ("no CALLERS.LOG", d, d + "CALLERS.LOG was not found, exiting."),
+            ("no CALLERS.LOG, backslash", d + "\\", d + "\\CALLERS.LOG was not found, exiting."),
+            ("no directory", d + "\\GONE", d + "\\GONECALLERS.LOG was not found, exiting."),
+            ("no directory, backslash", d + "\\GONE\\", d + "\\GONE\\CALLERS.LOG was not found, exiting."),
+            ("directory through a file", d + "\\STATUS.DAT\\", d + "\\STATUS.DAT\\CALLERS.LOG was not found, exiting."),
+        ]
+        for label, form, message in cases:
+            with self.subTest(label):
+                self.lay_out(log=None)
+                self.write_config(self.config(callers_dir=form))
+                result = self.hide()
+                # LASTON.DAT is cleaned already; nothing else changed
+                self.assertEqual(self.read_bbs("LASTON.DAT"), KEPT)
+                self.assertEqual(self.read_bbs("STATUS.DAT"), self.status)
+                self.assertEqual(self.listing("BBS"), ["LASTON.DAT", "STATUS.DAT"])
+                lines = result.text.split("\n")
+                at = lines.index("All done with LASTON.DAT")
+                self.assertEqual(lines[at + 1:], ANNOUNCEMENT + [message, "", ""])
+
+    def test_log_that_is_a_directory(self):
+        self.lay_out(log=None)
+        os.makedirs(self.path("BBS/CALLERS.LOG"))
+        result = self.hide()
+        self.assertEqual(result.text.split("\n")[-3:],
+                         [dos_path(self.data) + "CALLERS.LOG was not found, exiting.", "", ""])
+        self.assertEqual(self.read_bbs("STATUS.DAT"), self.status)
+
+    def test_read_only_log_stops_with_5(self):
+        for mode in READ_ONLY_MODES:
+            with self.subTest(mode=oct(mode)):
+                self.lay_out()
+                log = self.path("BBS/CALLERS.LOG")
+                os.chmod(log, mode)
+                result = self.hide(expect=5)
+                self.assertEqual(self.read_bbs("CALLERS.LOG"), OLD_LOG)
+                self.assertEqual(stat.S_IMODE(os.stat(log).st_mode), mode)
+                self.assertEqual(self.read_bbs("STATUS.DAT"), self.status)
+                self.assertEqual(self.read_bbs("LASTON.DAT"), KEPT)
+                self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
+                lines = result.text.split("\n")
+                at = lines.index("Writing the following to CALLERS.LOG.....")
+                self.assertEqual(lines[at + 1], "")
+                self.assert_report(lines[at + 2:], 5)
+                os.chmod(log, 0o644)
+
+    def test_read_only_directory_stops_with_5(self):
+        if is_root():
+            self.skipTest("root may write into a read-only directory")
+        self.lay_out()
+        os.chmod(self.data, 0o555)
+        self.addCleanup(os.chmod, self.data, 0o755)
+        result = self.hide(expect=5)
+        self.assertEqual(self.read_bbs("CALLERS.LOG"), OLD_LOG)
+        self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
+        self.assertIn("Runtime error 005 at ", result.text)
+
+    def test_full_disk_keeps_the_old_log(self):
+        disk = SmallDisk()
+        self.addCleanup(disk.close)
+        if not disk.mounted:
+            self.skipTest("a small real disk (tmpfs) needs root and mount")
+        data = os.path.join(disk.path, "BBS")
+        os.makedirs(data)
+        old_log = crlf(*OLD_HEAD, *[caller_line(n, " ", f"Caller {n}", "KB", 1) for n in range(1, 200)])
+        for name, content in (("LASTON.DAT", laston(*SLOTS)), ("CALLERS.LOG", old_log),
+                              ("STATUS.DAT", status_record())):
+            with open(os.path.join(data, name), "wb") as f:
+                f.write(content)
+        self.write_config(self.config(laston_dir=dos_path(data), status_dir=dos_path(data),
+                                      callers_dir=dos_path(data)))
+        disk.fill()
+        result = self.hide(expect=101)
+        lines = result.text.split("\n")
+        at = next(i for i, line in enumerate(lines) if line.startswith("Runtime error"))
+        self.assert_report(lines[at:], 101)
+        with open(os.path.join(data, "CALLERS.LOG"), "rb") as f:
+            self.assertEqual(f.read(), old_log)
+        with open(os.path.join(data, "STATUS.DAT"), "rb") as f:
+            self.assertEqual(f.read(), status_record())
+        self.assertEqual(sorted(os.listdir(data)), ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
+        self.assertEqual(sorted(os.listdir(disk.path)), ["BBS", "filler"])
+
+
+class StatusFailureTest(FailureCase):
+
+    def test_missing_status_is_not_created(self):
+        for form in ("", "\\GONE"):
+            with self.subTest(directory=form or "BBS"):
+                self.lay_out()
+                os.remove(self.path("BBS/STATUS.DAT"))
+                self.write_config(self.config(status_dir=dos_path(self.data) + form))
+                result = self.hide()
+                self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT"])
+                self.assertEqual(self.read_bbs("CALLERS.LOG"), NEW_LOG)
+                self.assertEqual(self.read_bbs("LASTON.DAT"), KEPT)
+                # nothing shown for this step: the console of a complete run
+                self.assert_console(result, self.laston_console(
+                    ["  Adding Caller #" + SLOTS[0], "  Removing Sysop from laston.dat"], [SLOTS[0]],
+                    dos_path(self.data)) + self.log_console(["  812   Caller One" + " " * 35 + "2400    1"]))
+
+    def test_read_only_status_is_passed_over(self):
+        # Opened for reading and writing, a file without write bits (root
+        # included) cannot be opened, and is passed over like a missing one.
+        for mode in READ_ONLY_MODES:
+            with self.subTest(mode=oct(mode)):
+                self.lay_out()
+                os.chmod(self.path("BBS/STATUS.DAT"), mode)
+                self.hide()
+                self.assertEqual(self.read_bbs("STATUS.DAT"), self.status)
+                self.assertEqual(self.read_bbs("CALLERS.LOG"), NEW_LOG)
+                os.chmod(self.path("BBS/STATUS.DAT"), 0o644)
+
+    def test_short_status_stops_with_100(self):
+        for size in (6252, 303, 0):
+            with self.subTest(size=size):
+                self.lay_out(status=status_record(size=size) if size >= 303 else b"")
+                result = self.hide(expect=100)
+                self.assertEqual(self.read_bbs("STATUS.DAT"), self.status)
+                self.assertEqual(self.read_bbs("CALLERS.LOG"), NEW_LOG)
+                lines = result.text.split("\n")
+                at = lines.index("All done with CALLERS.LOG")
+                self.assertEqual(lines[at + 1], "")
+                self.assert_report(lines[at + 2:], 100)
+
+    def test_status_of_exactly_one_record(self):
+        self.lay_out(status=status_record(size=6253))
+        self.hide()
+        self.assertEqual(self.read_bbs("STATUS.DAT"), status_after(self.status))
+
+
+class SafeReplacementTest(FailureCase):
+
+    def test_permission_bits_are_kept(self):
+        for mode in (0o640, 0o604, 0o600, 0o666):
+            with self.subTest(mode=oct(mode)):
+                self.lay_out()
+                log = self.path("BBS/CALLERS.LOG")
+                os.chmod(log, mode)
+                self.hide()
+                self.assertEqual(self.read_bbs("CALLERS.LOG"), NEW_LOG)
+                self.assertEqual(stat.S_IMODE(os.stat(log).st_mode), mode)
+                self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
+
+    @unittest.skipUnless(is_root(), "changing a file's owner needs root")
+    def test_owner_and_group_are_kept(self):
+        self.lay_out()
+        log = self.path("BBS/CALLERS.LOG")
+        os.chown(log, 1234, 5678)
+        self.hide()
+        st = os.stat(log)
+        self.assertEqual((st.st_uid, st.st_gid), (1234, 5678))
+        self.assertEqual(self.read_bbs("CALLERS.LOG"), NEW_LOG)
+
+    def test_symlinked_log_stays_a_link(self):
+        self.lay_out(log=None)
+        target = self.write("logs/real-callers.log", OLD_LOG)
+        link = self.path("BBS/CALLERS.LOG")
+        os.symlink("../logs/real-callers.log", link)
+        self.hide()
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(os.readlink(link), "../logs/real-callers.log")
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), NEW_LOG)
+        self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
+        self.assertEqual(self.listing("logs"), ["real-callers.log"])
+        self.assertEqual(self.read_bbs("STATUS.DAT"), status_after(self.status))
+
+
+if __name__ == "__main__":
+    unittest.main()
