@@ -26,8 +26,13 @@ struct HiderConfig {
 };
 
 /// The caller log is worked through in blocks of this many lines, so that a
-/// log of any length is rewritten whole in fixed memory.
-constexpr int CallerLogMaxLines = 300;
+/// log of any length is rewritten whole in fixed memory. The size of a block
+/// changes nothing the program writes; a build may choose a smaller one (the
+/// DOS build, whose code, data and stack share one 64 KiB segment).
+#ifndef BOARD_CALLER_LOG_BLOCK_LINES
+#define BOARD_CALLER_LOG_BLOCK_LINES 300
+#endif
+constexpr int CallerLogMaxLines = BOARD_CALLER_LOG_BLOCK_LINES;
 constexpr int CallerLogLineLength = 100;
 
 struct HiderState {

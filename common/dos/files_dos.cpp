@@ -1,0 +1,368 @@
+// The DOS file layer: DOS handles, open modes and error numbers as DOS gives
+// them (INT 21h), and the safe replacement through which CALLERS.LOG is
+// rewritten without ever being lost.
+//
+// A HostHandle is the DOS file handle itself. The open-mode byte goes to DOS
+// unchanged (function 3Dh), so access and sharing are DOS's own: with SHARE
+// loaded, the board and these programs keep each other out exactly as the
+// mode says. Error numbers are DOS's, from AX when DOS sets the carry flag.
+#include "dos_calls.h"
+#include "host_dos.h"
+
+namespace {
+
+// DOS takes paths of at most 127 characters (its own limit is lower: a
+// longer path cannot name a file, and DOS would answer 3 for it as well).
+constexpr int PathCapacity = 128;
+constexpr uint16_t PathNotFound = 3;
+constexpr uint16_t AccessDenied = 5;
+constexpr uint16_t InvalidHandle = 6;
+constexpr uint16_t FileExists = 80;
+constexpr uint16_t FailOnCriticalError = 83;
+constexpr uint16_t DiskFull = 101;
+
+constexpr uint32_t ReadOnlyAttribute = 0x01;
+constexpr uint32_t DirectoryAttribute = 0x10;
+// Hidden, system and archive: what a replaced file keeps of the old one's
+// attributes (read-only never reaches a replacement, which fails with 5).
+constexpr uint32_t KeptAttributes = 0x26;
+
+// The most bytes one read or write call asks for (DOS counts in CX).
+constexpr uint32_t ChunkSize = 0x8000;
+
+uint16_t g_lastError;  // of the last file call: 0 when it succeeded
+
+// The number behind a failed call. The critical-error handler (dos/crt0.S)
+// answers "fail", which DOS reports as 83; the real cause (drive not ready,
+// write protected...) is then DOS's extended error.
+uint16_t ErrorOf(const DosRegs& r) {
+  uint32_t code = r.ax;
+  if (code == FailOnCriticalError) {
+    uint32_t ax = 0x5900, bx = 0;
+    // Function 59h destroys DS, ES, BP and the other registers.
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "pushw %%ds\n\t"
+        "pushw %%es\n\t"
+        "int $0x21\n\t"
+        "popw %%es\n\t"
+        "popw %%ds\n\t"
+        "popl %%ebp"
+        : "+a"(ax), "+b"(bx)
+        :
+        : "ecx", "edx", "esi", "edi", "memory", "cc");
+    if ((ax & 0xFFFF) != 0) code = ax;
+  }
+  return static_cast<uint16_t>(code & 0xFFFF);
+}
+
+// The outcome of one call: 0 or the error number, kept for the report.
+uint16_t Outcome(uint16_t code) {
+  g_lastError = code;
+  return code;
+}
+
+uint16_t Call(DosRegs& r) { return Outcome(Dos(r) ? ErrorOf(r) : 0); }
+
+// path as an ASCIIZ name; both "\" and "/" separate directories.
+bool ToName(const Str& path, char* name) {
+  int n = Length(path);
+  if (n >= PathCapacity) return false;
+  for (int i = 0; i < n; ++i) name[i] = path.ch[i] == '/' ? '\\' : static_cast<char>(path.ch[i]);
+  name[n] = 0;
+  return true;
+}
+
+char g_name[PathCapacity];  // the name of the call in progress
+
+// Function 4300h: the attributes of name, or the error.
+uint16_t Attributes(const char* name, uint32_t* attr) {
+  DosRegs r = Regs(0x4300);
+  r.dx = Offset(name);
+  uint16_t e = Call(r);
+  *attr = r.cx;
+  return e;
+}
+
+uint16_t Delete(const char* name) {
+  DosRegs r = Regs(0x4100);
+  r.dx = Offset(name);
+  return Call(r);
+}
+
+uint16_t CloseHandle(uint32_t h) {
+  DosRegs r = Regs(0x3E00);
+  r.bx = h;
+  return Call(r);
+}
+
+// Functions 3Ch (create or truncate) and 5Bh (create new) with attributes.
+uint16_t Create(const char* name, uint32_t function, uint32_t attr, HostHandle* out) {
+  DosRegs r = Regs(function << 8);
+  r.cx = attr;
+  r.dx = Offset(name);
+  uint16_t e = Call(r);
+  if (e == 0) *out = static_cast<HostHandle>(r.ax);
+  return e;
+}
+
+// The one replacement a program can have pending (each writes one new log at
+// a time): the new file's handle and name, and the name it is to take.
+struct Replacement {
+  bool pending;
+  uint32_t handle;
+  uint16_t failed;  // first failed write: the new file is incomplete
+  uint32_t at;      // the position in the new file
+  uint32_t end;     // the bytes written to it: its length when complete
+  char temp[PathCapacity];
+  char target[PathCapacity];
+};
+
+Replacement g_replacement;
+
+Replacement* PendingFor(HostHandle h) {
+  if (!g_replacement.pending || static_cast<uint32_t>(h) != g_replacement.handle) return nullptr;
+  return &g_replacement;
+}
+
+// Closes and deletes the new file; the old one is never touched.
+void Drop(Replacement& p) {
+  uint16_t kept = g_lastError;
+  CloseHandle(p.handle);
+  Delete(p.temp);
+  p.pending = false;
+  g_lastError = kept;
+}
+
+// The temporary name beside target: its directory, the first part of its
+// name (up to 8 characters) and the extension "$$$", so CALLERS.LOG is
+// replaced through CALLERS.$$$.
+bool TempNameFor(const char* target, char* temp) {
+  int nameAt = 0;
+  int n = 0;
+  for (; target[n] != 0; ++n)
+    if (target[n] == '\\' || target[n] == ':') nameAt = n + 1;
+  int k = 0;
+  for (; k < nameAt; ++k) temp[k] = target[k];
+  for (int i = nameAt; target[i] != 0 && target[i] != '.' && i < nameAt + 8; ++i) temp[k++] = target[i];
+  if (k == nameAt || k + 5 > PathCapacity) return false;
+  const char extension[] = ".$$$";
+  for (int i = 0; i < 5; ++i) temp[k++] = extension[i];
+  return true;
+}
+
+// 0 when the file name holds at least want bytes; 101 when it holds fewer.
+uint16_t CheckLength(const char* name, uint32_t want) {
+  DosRegs r = Regs(0x3D00);
+  r.dx = Offset(name);
+  uint16_t e = Call(r);
+  if (e != 0) return e;
+  uint32_t h = r.ax;
+  r = Regs(0x4202);  // to the end: DX:AX is the length
+  r.bx = h;
+  e = Call(r);
+  uint32_t length = r.dx << 16 | r.ax;
+  CloseHandle(h);
+  if (e != 0) return e;
+  return length < want ? DiskFull : 0;
+}
+
+struct ErrorText {
+  uint8_t code;
+  const char* text;
+};
+
+// DOS's names for the errors these programs can meet.
+const ErrorText ErrorTexts[] = {
+    {2, "File not found"},      {3, "Path not found"},        {4, "Too many open files"},
+    {5, "Access denied"},       {6, "Invalid handle"},        {15, "Invalid drive"},
+    {19, "Disk write-protected"}, {21, "Drive not ready"},    {29, "Write fault"},
+    {30, "Read fault"},         {31, "General failure"},      {32, "Sharing violation"},
+    {101, "Disk full"},
+};
+
+}  // namespace
+
+uint16_t DosOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* out) {
+  *out = NoHostHandle;
+  if (!ToName(path, g_name)) return Outcome(PathNotFound);
+  if (create == HostCreate::CreateOrTruncate) return Create(g_name, 0x3C, 0, out);
+  if (create == HostCreate::CreateNew) {
+    uint16_t e = Create(g_name, 0x5B, 0, out);
+    uint32_t attr;
+    if (e == FileExists && Attributes(g_name, &attr) == 0 && (attr & ReadOnlyAttribute) != 0)
+      return Outcome(AccessDenied);
+    return Outcome(e);
+  }
+  DosRegs r = Regs(0x3D00 | mode);
+  r.dx = Offset(g_name);
+  uint16_t e = Call(r);
+  if (e == 0) *out = static_cast<HostHandle>(r.ax);
+  return e;
+}
+
+uint16_t DosRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
+  *got = 0;
+  DosRegs r = Regs(0x3F00);
+  r.bx = static_cast<uint32_t>(h);
+  r.cx = want < ChunkSize ? want : ChunkSize;
+  r.dx = Offset(buf);
+  uint16_t e = Call(r);
+  if (e == 0) *got = r.ax;
+  return e;
+}
+
+uint16_t DosWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
+  Replacement* p = PendingFor(h);
+  // A write of 0 bytes would cut the file at the position: nothing to do.
+  while (n > 0) {
+    DosRegs r = Regs(0x4000);
+    r.bx = static_cast<uint32_t>(h);
+    r.cx = n < ChunkSize ? n : ChunkSize;
+    r.dx = Offset(buf);
+    uint16_t e = Call(r);
+    // DOS writes fewer bytes than asked only when the disk is full.
+    if (e == 0 && r.ax < r.cx) e = Outcome(DiskFull);
+    if (e != 0) {
+      if (p != nullptr && p->failed == 0) p->failed = e;
+      return e;
+    }
+    buf += r.ax;
+    n -= r.ax;
+    if (p != nullptr) {
+      p->at += r.ax;
+      if (p->at > p->end) p->end = p->at;
+    }
+  }
+  return Outcome(0);
+}
+
+uint16_t DosSeek(HostHandle h, uint32_t pos) {
+  DosRegs r = Regs(0x4200);
+  r.bx = static_cast<uint32_t>(h);
+  r.cx = pos >> 16;
+  r.dx = pos & 0xFFFF;
+  uint16_t e = Call(r);
+  Replacement* p = PendingFor(h);
+  if (e == 0 && p != nullptr) p->at = pos;
+  return e;
+}
+
+uint16_t DosClose(HostHandle h) {
+  Replacement* p = PendingFor(h);
+  if (p != nullptr) {  // never committed: abandoned
+    Drop(*p);
+    return Outcome(0);
+  }
+  return CloseHandle(static_cast<uint32_t>(h));
+}
+
+// DOS cannot put one file in place of another in one step. The new log is
+// written to NAME.$$$ beside the old one; the commit closes it, deletes the
+// old log and renames the new one, so that at every moment a complete log
+// exists under one of the two names. Should the run end between the delete
+// and the rename (a power cut), NAME.$$$ is the complete new log.
+uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
+  *out = NoHostHandle;
+  if (g_replacement.pending) return Outcome(4);  // one at a time
+  Replacement& p = g_replacement;
+  if (!ToName(path, p.target) || !TempNameFor(p.target, p.temp)) return Outcome(PathNotFound);
+
+  uint32_t attr = 0;
+  uint16_t e = Attributes(p.target, &attr);
+  if (e == 0) {
+    if ((attr & (ReadOnlyAttribute | DirectoryAttribute)) != 0) return Outcome(AccessDenied);
+    // The old file must be one this program may write: a file on a
+    // write-protected disk or a network drive without write rights fails
+    // here, before anything is written.
+    DosRegs r = Regs(0x3D01);
+    r.dx = Offset(p.target);
+    e = Call(r);
+    if (e != 0) return e;
+    CloseHandle(r.ax);
+  } else if (e == 2) {
+    attr = 0;  // no old file: the new one is simply put in place
+  } else {
+    return e;
+  }
+
+  // A NAME.$$$ left from an earlier run is overwritten: the old log exists,
+  // so that file is not the only complete log.
+  HostHandle h;
+  e = Create(p.temp, 0x3C, attr & KeptAttributes, &h);
+  if (e != 0) return e;
+  p.pending = true;
+  p.handle = static_cast<uint32_t>(h);
+  p.failed = 0;
+  p.at = p.end = 0;
+  *out = h;
+  return Outcome(0);
+}
+
+uint16_t DosReplaceCommit(HostHandle h) {
+  Replacement* p = PendingFor(h);
+  if (p == nullptr) return Outcome(InvalidHandle);
+  if (p->failed != 0) {  // incomplete: it must not replace the old file
+    uint16_t e = p->failed;
+    Drop(*p);
+    return Outcome(e);
+  }
+  // Function 68h writes the file's buffers to the disk (DOS 3.3 on; older
+  // versions answer 1, and their close below writes them too).
+  DosRegs r = Regs(0x6800);
+  r.bx = p->handle;
+  uint16_t e = Call(r);
+  if (e != 0 && e != 1) {
+    Drop(*p);
+    return Outcome(e);
+  }
+  e = CloseHandle(p->handle);
+  if (e != 0) {
+    Delete(p->temp);
+    p->pending = false;
+    return Outcome(e);
+  }
+  p->pending = false;
+  // A drive may take bytes that never reach the disk (DOSBox's directory
+  // drives buffer them on the host and lose them silently when its disk is
+  // full): the new file must hold every byte written, else the old log stays.
+  e = CheckLength(p->temp, p->end);
+  if (e != 0) {
+    Delete(p->temp);
+    return Outcome(e);
+  }
+  // From here on the new file is complete on the disk.
+  e = Delete(p->target);
+  if (e != 0 && e != 2) {  // the old log stays; the new one goes
+    Delete(p->temp);
+    return Outcome(e);
+  }
+  r = Regs(0x5600);
+  r.dx = Offset(p->temp);
+  r.di = Offset(p->target);  // ES:DI, ES being the program's segment
+  // Should the rename fail, NAME.$$$ stays: it is now the only complete log.
+  return Call(r);
+}
+
+void DosReplaceAbort(HostHandle h) {
+  Replacement* p = PendingFor(h);
+  if (p != nullptr) {
+    Drop(*p);
+  } else {
+    CloseHandle(static_cast<uint32_t>(h));
+  }
+}
+
+void DosAbandonReplacements() {
+  if (g_replacement.pending) Drop(g_replacement);
+}
+
+Str DosLastErrorDetail() {
+  Str s;
+  s.len = 0;
+  for (const ErrorText& t : ErrorTexts) {
+    if (t.code != g_lastError) continue;
+    for (const char* c = t.text; *c != 0; ++c) s.ch[s.len++] = static_cast<uint8_t>(*c);
+  }
+  return s;
+}

@@ -1,0 +1,35 @@
+// The DOS host: the pieces of the host table (common/host.h), split by
+// concern, each calling DOS (INT 21h) and the BIOS (INT 10h, 16h) directly.
+// Only files under common/dos/ use interrupts; the program is a real-mode
+// .COM file built by dos/ (see dos/CMakeLists.txt).
+#pragma once
+
+#include "../host.h"
+
+// Files and the safe replacement (files_dos.cpp).
+uint16_t DosOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* out);
+uint16_t DosRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got);
+uint16_t DosWrite(HostHandle h, const uint8_t* buf, uint32_t n);
+uint16_t DosSeek(HostHandle h, uint32_t pos);
+uint16_t DosClose(HostHandle h);
+uint16_t DosReplaceBegin(const Str& path, HostHandle* out);
+uint16_t DosReplaceCommit(HostHandle h);
+void DosReplaceAbort(HostHandle h);
+Str DosLastErrorDetail();
+/// Throws away the temporary file of a replacement still pending.
+void DosAbandonReplacements();
+
+// Console (console_dos.cpp).
+uint8_t DosConsoleStart();
+void DosConsoleClear(uint8_t attr);
+void DosConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr);
+void DosConsoleWaitForKey();
+/// Writes out the line being built when the console is a file.
+void DosConsoleFinish();
+void DosReport(const Str& text);
+
+// Clock, directory and process (system_dos.cpp).
+HostDate DosToday();
+void DosPause(uint32_t ms);
+Str DosCurrentDirectory();
+void DosExit(uint8_t code);

@@ -1,0 +1,38 @@
+// The four routines a freestanding compiler may call by itself (block
+// copies and fills of structures), with the string instructions: in a .COM
+// program ES = DS, and the addresses fit the 16-bit SI, DI and CX.
+#include <cstddef>
+
+extern "C" {
+
+void* memcpy(void* dst, const void* src, size_t n) {
+  void* d = dst;
+  asm volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
+  return dst;
+}
+
+void* memmove(void* dst, const void* src, size_t n) {
+  if (n == 0) return dst;
+  if (dst <= src) return memcpy(dst, src, n);
+  // Overlapping with dst above src: copy from the last byte down.
+  char* d = static_cast<char*>(dst) + n - 1;
+  const char* s = static_cast<const char*>(src) + n - 1;
+  asm volatile("std\n\trep movsb\n\tcld" : "+D"(d), "+S"(s), "+c"(n) : : "memory", "cc");
+  return dst;
+}
+
+void* memset(void* dst, int c, size_t n) {
+  void* d = dst;
+  asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(c) : "memory");
+  return dst;
+}
+
+int memcmp(const void* a, const void* b, size_t n) {
+  const unsigned char* p = static_cast<const unsigned char*>(a);
+  const unsigned char* q = static_cast<const unsigned char*>(b);
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != q[i]) return p[i] < q[i] ? -1 : 1;
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,217 @@
+"""Running the DOS programs (HIDER.COM, COLORIZ.COM) inside DOSBox, headless.
+
+A scratch board directory (BoardTestCase's self.board) is mounted as drive
+C:, and a second scratch directory as drive D: holds the programs, the two
+test helpers (PUSHKEY.COM, SAVESCR.COM) and what a run leaves for the test:
+the exit code, taken from ERRORLEVEL into D:\\RC.TXT, the console output
+redirected to D:\\OUT.TXT, or the text screen with its attribute bytes in
+D:\\SCREEN.BIN. DOSBox takes its DOS date from the host clock when it starts,
+so it runs under faketime.
+"""
+import contextlib
+import dataclasses
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "blackbox"))
+
+from board import FIXED_DATE, BoardTestCase  # noqa: E402  (the shared layouts)
+
+DOS_BIN = os.environ.get("BOARD_DOS_BIN", os.path.join(ROOT, "build-dos"))
+PROGRAMS = {"hider": "HIDER.COM", "colorizer": "COLORIZ.COM"}
+HELPERS = ("PUSHKEY.COM", "SAVESCR.COM")
+
+SCREEN_ROWS = 25
+SCREEN_COLUMNS = 80
+
+CONFIG = """[sdl]
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=16
+[cpu]
+core=normal
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[autoexec]
+"""
+
+
+def errorlevel_ladder(target):
+    """Batch lines that write the exit code of the command before them to
+    target. IF ERRORLEVEL k holds for every code of k or more, so the tests
+    go from 255 down; only the ECHO that runs may name the file (a
+    redirection on an IF line would create it whether the IF holds or not)."""
+    lines = [f"IF ERRORLEVEL {k} GOTO CODE{k}" for k in range(255, -1, -1)]
+    for k in range(256):
+        lines += [f":CODE{k}", f"ECHO {k}>{target}", "GOTO CODED"]
+    lines.append(":CODED")
+    return lines
+
+
+@dataclasses.dataclass
+class Cell:
+    char: int   # the byte shown (code page 437)
+    attr: int   # its attribute: bits 0-3 foreground, 4-6 background, 7 blink
+
+    @property
+    def fg(self):
+        return self.attr & 0x0F
+
+    @property
+    def bg(self):
+        return (self.attr >> 4) & 0x07
+
+    @property
+    def blink(self):
+        return bool(self.attr & 0x80)
+
+
+@dataclasses.dataclass
+class DosRun:
+    code: int
+    output: bytes = b""     # the redirected console (code page 437, CR LF lines)
+    screen: list = None     # 25 rows of 80 Cells, when run on the screen
+    cursor: tuple = None    # (row, column) after the run
+
+    @property
+    def lines(self):
+        """The redirected console as text lines (the last, empty piece after
+        the final CR LF dropped)."""
+        text = self.output.decode("cp437")
+        self.assert_crlf(text)
+        parts = text.split("\r\n")
+        assert parts[-1] == "", f"the output does not end with CR LF: {parts[-1]!r}"
+        return parts[:-1]
+
+    @staticmethod
+    def assert_crlf(text):
+        bare = text.replace("\r\n", "")
+        assert "\r" not in bare and "\n" not in bare, "a line end other than CR LF"
+
+    def row_text(self, r):
+        return bytes(c.char for c in self.screen[r]).decode("cp437").rstrip()
+
+    def screen_text(self):
+        return [self.row_text(r) for r in range(len(self.screen))]
+
+    def find_row(self, text):
+        for r in range(len(self.screen)):
+            if text in self.row_text(r):
+                return r
+        raise AssertionError(f"{text!r} is not on the screen:\n" + "\n".join(self.screen_text()))
+
+    def attrs_of(self, r, text):
+        """The attribute of each character of text where it stands in row r."""
+        at = self.row_text(r).find(text)
+        if at < 0:
+            raise AssertionError(f"{text!r} not in row {self.row_text(r)!r}")
+        return [c.attr for c in self.screen[r][at:at + len(text)]]
+
+
+def dosbox_available():
+    return shutil.which("dosbox") is not None and shutil.which("faketime") is not None
+
+
+def programs_built():
+    return all(os.path.exists(os.path.join(DOS_BIN, n)) for n in (*PROGRAMS.values(), *HELPERS))
+
+
+def run_dos(board, program, cwd="\\", date=FIXED_DATE, on_screen=False, stdin_nul=True, freesize=None,
+            before=(), timeout=120):
+    """Runs program ("hider" or "colorizer") in DOSBox with board as C: and
+    cwd (a DOS directory on C:) as its current directory.
+
+    Redirected (the default): standard output goes to a file, standard input
+    comes from NUL (so the key wait returns at once) unless stdin_nul is
+    False. on_screen: the program writes to the BIOS screen; a key press is
+    put in the keyboard buffer first, and the screen is read back after.
+    freesize: megabytes of free space DOSBox reports for C:. before: batch
+    lines to run first (on C:, in cwd)."""
+    harness = tempfile.mkdtemp(prefix="dos-harness-")
+    try:
+        for name in (*PROGRAMS.values(), *HELPERS):
+            shutil.copy(os.path.join(DOS_BIN, name), harness)
+        exe = "D:\\" + PROGRAMS[program]
+        mount = f"mount c {board}" + (f" -freesize {freesize}" if freesize is not None else "")
+        lines = ["@ECHO OFF", "c:", f"cd {cwd}", *before]
+        if on_screen:
+            lines += ["D:\\PUSHKEY.COM", exe, *errorlevel_ladder("D:\\RC.TXT"), "D:\\SAVESCR.COM"]
+        else:
+            redirect = " < NUL" if stdin_nul else ""
+            lines += [f"{exe}{redirect} > D:\\OUT.TXT", *errorlevel_ladder("D:\\RC.TXT")]
+        lines.append("exit")
+        # The steps are a batch file on D: (DOSBox's own AUTOEXEC has room for
+        # a few lines only); its EXIT ends DOSBox.
+        with open(os.path.join(harness, "RUN.BAT"), "wb") as f:
+            f.write("".join(line + "\r\n" for line in lines).encode("cp437"))
+        conf = os.path.join(harness, "dosbox.conf")
+        with open(conf, "w") as f:
+            f.write(CONFIG + "\n".join([mount, f"mount d {harness}", "D:\\RUN.BAT"]) + "\n")
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=harness)
+        env.pop("FAKETIME", None)
+        # An absolute start without a faster clock: DOSBox paces its emulation
+        # by the host clock.
+        p = subprocess.run(["faketime", date, "dosbox", "-conf", conf, "-noconsole"], cwd=harness, env=env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           timeout=timeout)
+        rc_path = os.path.join(harness, "RC.TXT")
+        if not os.path.exists(rc_path):
+            raise AssertionError("DOSBox left no exit code:\n" + p.stdout.decode(errors="replace")[-2000:])
+        with open(rc_path, "rb") as f:
+            run = DosRun(int(f.read().strip()))
+        out = os.path.join(harness, "OUT.TXT")
+        if os.path.exists(out):
+            with open(out, "rb") as f:
+                run.output = f.read()
+        if on_screen:
+            with open(os.path.join(harness, "SCREEN.BIN"), "rb") as f:
+                data = f.read()
+            cells = data[:SCREEN_ROWS * SCREEN_COLUMNS * 2]
+            run.screen = [[Cell(cells[(r * SCREEN_COLUMNS + c) * 2], cells[(r * SCREEN_COLUMNS + c) * 2 + 1])
+                           for c in range(SCREEN_COLUMNS)] for r in range(SCREEN_ROWS)]
+            run.cursor = (data[-2], data[-1])
+        return run
+    finally:
+        shutil.rmtree(harness, ignore_errors=True)
+
+
+class DosBoardCase(BoardTestCase):
+    """A scratch board (drive C: in DOSBox) for the DOS programs."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not dosbox_available():
+            raise AssertionError("dosbox and faketime are needed (Debian packages dosbox, faketime)")
+        if not programs_built():
+            raise AssertionError(f"the DOS programs are not built in {DOS_BIN}: run tools/build-dos")
+
+    def snapshot(self):
+        """Every file of the board with its bytes, by relative path."""
+        files = {}
+        for folder, _, names in os.walk(self.board):
+            for name in names:
+                path = os.path.join(folder, name)
+                with open(path, "rb") as f:
+                    files[os.path.relpath(path, self.board)] = f.read()
+        return files
+
+
+@contextlib.contextmanager
+def read_only_file(path):
+    """path made read-only for everybody, root and DOSBox included: a
+    read-only bind mount of the file over itself (root only)."""
+    subprocess.run(["mount", "--bind", path, path], check=True)
+    try:
+        subprocess.run(["mount", "-o", "remount,ro,bind", path], check=True)
+        yield
+    finally:
+        subprocess.run(["umount", path], check=True)
