@@ -20,6 +20,30 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 BIN = os.environ.get("BOARD_BIN", os.path.join(ROOT, "build", "bin"))
 TEST_BIN = os.environ.get("BOARD_TEST_BIN", os.path.join(ROOT, "build", "tests"))
 
+# The same tests drive other builds of the programs through these knobs; the
+# defaults are the native POSIX build. The Windows build runs under Wine
+# (tools/test-windows): BOARD_RUNNER="/usr/lib/wine/wine64" (a command put in
+# front of every program, split at blanks), BOARD_EXE_SUFFIX=".exe", and
+# BOARD_DRIVE="Z" (the drive letter under which the programs see this host's
+# root, for dos_path).
+RUNNER = os.environ.get("BOARD_RUNNER", "").split()
+EXE_SUFFIX = os.environ.get("BOARD_EXE_SUFFIX", "")
+DRIVE = os.environ.get("BOARD_DRIVE", "C")
+# The programs are Windows executables: permission bits, owners, symbolic
+# links, a scratch root (chroot) and the terminal (pty) are not theirs.
+WINDOWS = EXE_SUFFIX.lower() == ".exe"
+
+
+def posix_only(reason):
+    """Skips a test (or a test class) of a POSIX-only feature when the
+    programs under test are the Windows build."""
+    return unittest.skipIf(WINDOWS, f"POSIX only: {reason}")
+
+
+def program_file(program):
+    """The built program's file: BIN/program, with the executables' suffix."""
+    return os.path.join(BIN, program + EXE_SUFFIX)
+
 # The date every run sees unless a test says otherwise: a Monday.
 FIXED_DATE = "2026-12-21 10:00:00"
 
@@ -72,8 +96,9 @@ def code(n):
 
 
 def dos_path(path):
-    """A host directory in the DOS form a sysop would configure: C:\\tmp\\x."""
-    return "C:" + os.path.abspath(path).replace("/", "\\")
+    """A host directory in the DOS form a sysop would configure: C:\\tmp\\x
+    (the drive is BOARD_DRIVE)."""
+    return DRIVE + ":" + os.path.abspath(path).replace("/", "\\")
 
 
 # ---- a scratch board ----------------------------------------------------
@@ -132,10 +157,10 @@ def _env():
 def command(program, date=FIXED_DATE):
     """The command line of a built program under a fixed date. The clock runs
     fast (x50), which also shortens the hider's one-second pause."""
-    exe = os.path.join(BIN, program)
+    exe = program_file(program)
     if date is None:
-        return [exe]
-    return ["faketime", "-f", f"@{date} x50", exe]
+        return [*RUNNER, exe]
+    return ["faketime", "-f", f"@{date} x50", *RUNNER, exe]
 
 
 def run(program, cwd, date=FIXED_DATE, stdin=subprocess.DEVNULL, timeout=60):
