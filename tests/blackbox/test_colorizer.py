@@ -12,7 +12,7 @@ import os
 import stat
 import unittest
 
-from board import BoardTestCase, code, crlf, dos_path, is_root, laston, run, slot
+from board import BoardTestCase, code, crlf, dos_path, is_root, posix_only, laston, run, slot
 
 # The first pieces of the banner; the author credit after them is free text.
 BANNER = 'Corvex BBS "Caller.Log" Colorizer - v1.0 \u25a0'
@@ -280,6 +280,7 @@ class CallerLogTest(ColorizerCase):
 
 class SafeReplacementTest(ColorizerCase):
 
+    @posix_only("permission bits (a Windows file keeps its attributes, tests/windows)")
     def test_permission_bits_are_kept(self):
         for mode in (0o640, 0o604, 0o600):
             with self.subTest(mode=oct(mode)):
@@ -290,6 +291,7 @@ class SafeReplacementTest(ColorizerCase):
                 self.assertEqual(stat.S_IMODE(os.stat(log).st_mode), mode)
                 self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT"])
 
+    @posix_only("file owners and groups")
     @unittest.skipUnless(is_root(), "changing a file's owner needs root")
     def test_owner_and_group_are_kept(self):
         log = self.write("BBS/CALLERS.LOG", OLD_LOG)

@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 import unittest
 
-from board import BIN, FIXED_DATE, Run, code, crlf, dos_path, is_root, laston
+from board import BIN, FIXED_DATE, WINDOWS, Run, code, crlf, dos_path, is_root, laston
 from test_colorizer import COLORS, SAMPLE_LINES, SAMPLE_SHOWN, SAMPLE_SLOTS, ColorizerCase, expected_log
 
 ONE_SLOT = SAMPLE_SLOTS[0]
@@ -86,6 +86,8 @@ class ConfigTest(ColorizerCase):
 
     def in_scratch_root(self, config):
         """Runs with config in a root of its own, over ONE_SLOT in /LASTON.DAT."""
+        if WINDOWS:
+            self.skipTest("POSIX only: a root of its own (chroot)")
         if not is_root():
             self.skipTest("a root of its own (chroot) needs root")
         if os.environ.get("BOARD_SANITIZE", "").upper() in ("1", "ON", "TRUE"):

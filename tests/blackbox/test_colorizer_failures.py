@@ -9,7 +9,7 @@ import stat
 import subprocess
 import unittest
 
-from board import BIN, SmallDisk, _env, command, dos_path, is_root, laston
+from board import BIN, SmallDisk, _env, command, dos_path, is_root, laston, program_file
 from test_colorizer import OLD_LOG, SAMPLE_SLOTS, ColorizerCase
 
 NO_CONFIG = ["", "Config file not found, please read the docs."]
@@ -70,12 +70,12 @@ class MissingConfigTest(ColorizerCase):
     def test_config_beside_the_program_is_not_used(self):
         programs = self.path("programs")
         os.makedirs(programs)
-        shutil.copy(os.path.join(BIN, "colorizer"), programs)
+        shutil.copy(program_file("colorizer"), programs)
         self.write_config(self.config(), where=programs)
         self.write_laston(*SAMPLE_SLOTS)
         before = snapshot(self.board)
         args = command("colorizer")
-        args[-1] = os.path.join(programs, "colorizer")
+        args[-1] = os.path.join(programs, os.path.basename(program_file("colorizer")))
         p = subprocess.run(args, cwd=self.data, env=_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            timeout=60)
         self.assertEqual(p.returncode, 0)

@@ -14,7 +14,7 @@ import termios
 import time
 import unittest
 
-from board import command, dos_path, find_row, row_text, run_on_terminal, screen_text, terminal_screen, _env
+from board import command, dos_path, find_row, posix_only, row_text, run_on_terminal, screen_text, terminal_screen, _env
 from test_colorizer import (BANNER, HEADING_TEXT, RULE64_TEXT, RULE65_TEXT, SAMPLE_LINES, SAMPLE_SLOTS,
                             ColorizerCase, expected_log)
 
@@ -30,6 +30,7 @@ def cells(row, start, count=None):
     return {(c.fg, c.bg, c.blink) for c in part}
 
 
+@posix_only("the terminal screen through a pty and tmux (tests/windows has the console's colours)")
 class TerminalColoursTest(ColorizerCase):
 
     def screen_of(self, config, slots=(SAMPLE_SLOTS[0],)):
@@ -101,6 +102,7 @@ class TerminalColoursTest(ColorizerCase):
 
 class KeyWaitTest(ColorizerCase):
 
+    @posix_only("the key wait on a pty")
     def test_waits_on_a_terminal_until_a_key_is_pressed(self):
         self.write_config(self.config())
         self.write_laston(*SAMPLE_SLOTS)

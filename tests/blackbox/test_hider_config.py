@@ -16,7 +16,8 @@ import threading
 import time
 import unittest
 
-from board import BIN, FIXED_DATE, Run, _env, caller_line, code, command, crlf, dos_path, is_root, laston, slot
+from board import (BIN, FIXED_DATE, WINDOWS, Run, _env, caller_line, code, command, crlf, dos_path, is_root, laston,
+                   posix_only, program_file, slot)
 from test_hider import (OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
 
 SLOTS = ("812: Caller One, Sample Net", "77: The Sysop, Net", "5: Caller Three #9")
@@ -107,7 +108,7 @@ class DirectoryFormsTest(HiderCase):
         cases = [
             ("DOS form", d),
             ("DOS form with a backslash at the end", d + "\\"),
-            ("lower-case drive letter", "c" + d[1:]),
+            ("lower-case drive letter", d[0].lower() + d[1:]),
             ("another drive letter", "D" + d[1:]),
             ("forward slashes", d.replace("\\", "/")),
             ("no drive", d[2:]),
@@ -221,6 +222,8 @@ class ConfigLinesTest(HiderCase):
     def test_one_line_config_uses_the_root_directory(self):
         # Without lines 2-15: no hidden names, colours 0, CALLERS.LOG and
         # STATUS.DAT in the root directory.
+        if WINDOWS:
+            self.skipTest("POSIX only: a root of its own (chroot)")
         if not is_root():
             self.skipTest("a root of its own (chroot) needs root")
         if os.environ.get("BOARD_SANITIZE", "").upper() in ("1", "ON", "TRUE"):
@@ -271,6 +274,7 @@ class ConfigLinesTest(HiderCase):
         self.assertEqual(self.read_bbs("LASTON.DAT"), KEPT)
         self.assertEqual(result.text.split("\n")[-3:], ["CALLERS.LOG was not found, exiting.", "", ""])
 
+    @posix_only("a configuration fed through a named pipe (FIFO)")
     def test_config_is_read_again_for_the_log(self):
         # "vezi_zu.cfg" as a FIFO hands out one text at the first load and
         # another at the second: LASTON.DAT follows the first, the log and
@@ -357,11 +361,11 @@ class ConfigFailureTest(HiderCase):
     def test_config_beside_the_program_is_not_used(self):
         programs = self.path("programs")
         os.makedirs(programs)
-        shutil.copy(os.path.join(BIN, "hider"), programs)
+        shutil.copy(program_file("hider"), programs)
         self.write_config(self.config(), where=programs)
         before = self.lay_out()
         args = command("hider")
-        args[-1] = os.path.join(programs, "hider")
+        args[-1] = os.path.join(programs, os.path.basename(program_file("hider")))
         p = subprocess.run(args, cwd=self.data, env=_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            timeout=60)
         self.assertEqual(p.returncode, 0)

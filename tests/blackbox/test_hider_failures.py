@@ -8,7 +8,7 @@ import os
 import stat
 import unittest
 
-from board import SmallDisk, caller_line, crlf, dos_path, is_root, laston, slot
+from board import SmallDisk, caller_line, crlf, dos_path, is_root, posix_only, laston, slot
 from test_hider import (BANNER, OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
 
 SLOTS = ("812: Caller One, Sample Net", "77: The Sysop, Net")
@@ -268,6 +268,7 @@ class StatusFailureTest(FailureCase):
 
 class SafeReplacementTest(FailureCase):
 
+    @posix_only("permission bits (a Windows file keeps its attributes, tests/windows)")
     def test_permission_bits_are_kept(self):
         for mode in (0o640, 0o604, 0o600, 0o666):
             with self.subTest(mode=oct(mode)):
@@ -279,6 +280,7 @@ class SafeReplacementTest(FailureCase):
                 self.assertEqual(stat.S_IMODE(os.stat(log).st_mode), mode)
                 self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
 
+    @posix_only("file owners and groups")
     @unittest.skipUnless(is_root(), "changing a file's owner needs root")
     def test_owner_and_group_are_kept(self):
         self.lay_out()

@@ -4,7 +4,7 @@ echoed log lines as a terminal emulator (tmux) shows them.
 import os
 import unittest
 
-from board import caller_line, dos_path, find_row, row_text, run, run_on_terminal, screen_text
+from board import caller_line, dos_path, find_row, posix_only, row_text, run, run_on_terminal, screen_text
 from test_hider import BANNER, HEADING_TEXT, OLD_HEAD, RULE_TEXT, HiderCase
 
 YELLOW, WHITE, MAGENTA, BLUE, CYAN_L, RED_L, GREEN_L = 14, 15, 13, 9, 11, 12, 10
@@ -38,6 +38,7 @@ class TerminalTest(HiderCase):
         self.assertTrue(row_text(row).startswith(text), row_text(row))
         return row
 
+    @posix_only("the terminal's colours through a pty and tmux")
     def test_banner(self):
         screen = self.screen_of()
         banner = screen[0]
@@ -54,6 +55,7 @@ class TerminalTest(HiderCase):
         self.assertGreater(len(text), second + 1)
         self.assertEqual(screen_text(screen)[1], "")
 
+    @posix_only("the terminal's colours through a pty and tmux")
     def test_colours_of_a_complete_run(self):
         callers = [caller_line(812, " ", "Caller One", "KB", 1, new_user=True)]
         screen = self.screen_of(callers=callers)
@@ -92,6 +94,7 @@ class TerminalTest(HiderCase):
         result = run("hider", self.board)
         self.assertEqual(screen_text(screen), result.text.rstrip("\n").split("\n"))
 
+    @posix_only("the terminal's colours through a pty and tmux")
     def test_new_user_marker_elsewhere_keeps_the_baud_colour(self):
         line = caller_line(812, " ", "Caller One", "2400", 1) + b"  <New User>"    # at column 65
         screen = self.screen_of(callers=[line])
@@ -99,6 +102,7 @@ class TerminalTest(HiderCase):
         self.assertEqual(row_text(row)[64:], "<New User>")
         self.assertEqual(cells(row, 53), {plain(9)})
 
+    @posix_only("the terminal's colours through a pty and tmux")
     def test_two_digit_colour_shows_its_second_digit(self):
         # baud colour 12: the "1" selects the colour, the "2" is shown
         screen = self.screen_of(config=self.config(colors=(5, 2, 3, 8, 12, 1, 0, 4)),
@@ -107,6 +111,7 @@ class TerminalTest(HiderCase):
         self.assertEqual(row_text(row)[53:], "22400    1")
         self.assertEqual(cells(row, 53), {plain(7)})
 
+    @posix_only("the terminal's colours through a pty and tmux")
     def test_messages_in_the_colour_in_force(self):
         # Without a configuration: the colour of the banner's credit.
         screen = self.screen_of(cwd=self.data)

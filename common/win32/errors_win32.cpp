@@ -1,0 +1,126 @@
+// Win32 error codes as the DOS error numbers that the programs report.
+#include "host_win32.h"
+#include "paths_win32.h"
+
+// Not in every SDK's headers.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
+
+namespace {
+
+// The Win32 error of the last failing file call, for Win32LastErrorDetail;
+// 0 until one fails.
+DWORD g_lastError = 0;
+
+}  // namespace
+
+// The one translation from Win32 error codes to the DOS numbers of host.h.
+// Many Win32 codes are the DOS numbers themselves (Windows kept them); the
+// others fold into the nearest DOS number:
+//   FILE_NOT_FOUND                                  2
+//   PATH_NOT_FOUND, INVALID_DRIVE, INVALID_NAME,
+//   BAD_PATHNAME, FILENAME_EXCED_RANGE, DIRECTORY,
+//   BAD_NETPATH, BAD_NET_NAME, NOT_READY            3 (no path to follow)
+//   TOO_MANY_OPEN_FILES                             4
+//   ACCESS_DENIED, WRITE_PROTECT, CURRENT_DIRECTORY,
+//   DELETE_PENDING, PRIVILEGE_NOT_HELD,
+//   CANT_ACCESS_FILE                                5 (access denied; also a
+//                                                     read-only file and a
+//                                                     directory opened as a file)
+//   INVALID_HANDLE                                  6
+//   SHARING_VIOLATION, LOCK_VIOLATION              32 (another program holds
+//                                                     the file in a mode that
+//                                                     excludes this open)
+//   FILE_EXISTS, ALREADY_EXISTS                    80 (a create of a new file)
+//   HANDLE_DISK_FULL, DISK_FULL,
+//   DISK_QUOTA_EXCEEDED                           101 (disk full)
+//   WRITE_FAULT                                    29
+//   READ_FAULT, CRC, SEEK, SECTOR_NOT_FOUND        30
+//   IO_DEVICE                                      29 when writing or flushing,
+//                                                  30 at every other step, which
+//                                                     all read the disk
+//   anything else                                  31 (general failure)
+uint16_t Win32Fail(DWORD err, Win32Step step) {
+  g_lastError = err;
+  switch (err) {
+    case ERROR_FILE_NOT_FOUND:
+      return 2;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_NOT_READY:
+      return 3;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return 4;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_DELETE_PENDING:
+    case ERROR_PRIVILEGE_NOT_HELD:
+    case ERROR_CANT_ACCESS_FILE:
+      return 5;
+    case ERROR_INVALID_HANDLE:
+      return 6;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return 32;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return 80;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+    case ERROR_DISK_QUOTA_EXCEEDED:
+      return 101;
+    case ERROR_WRITE_FAULT:
+      return 29;
+    case ERROR_READ_FAULT:
+    case ERROR_CRC:
+    case ERROR_SEEK:
+    case ERROR_SECTOR_NOT_FOUND:
+      return 30;
+    case ERROR_IO_DEVICE:
+      return step == Win32Step::Write ? 29 : 30;
+    default:
+      return 31;
+  }
+}
+
+uint16_t Win32FailLast(Win32Step step) { return Win32Fail(GetLastError(), step); }
+
+// The system's own text for the error, in code page 437 for the report,
+// without its closing period and line end.
+Str Win32LastErrorDetail() {
+  Str s;
+  s.len = 0;
+  if (g_lastError == 0) return s;
+  wchar_t text[256];
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, g_lastError, 0, text,
+                           sizeof text / sizeof text[0], nullptr);
+  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' ' || text[n - 1] == L'.')) --n;
+  if (n == 0) {
+    // No text for this code: its number.
+    char digits[16];
+    int k = 0;
+    DWORD v = g_lastError;
+    do {
+      digits[k++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v > 0 && k < 16);
+    const char prefix[] = "Windows error ";
+    for (const char* p = prefix; *p; ++p) s.ch[s.len++] = static_cast<uint8_t>(*p);
+    while (k > 0) s.ch[s.len++] = static_cast<uint8_t>(digits[--k]);
+    return s;
+  }
+  for (DWORD i = 0; i < n && s.len < 255; ++i) {
+    // The text is one line in the report: line breaks inside become blanks.
+    wchar_t c = text[i] == L'\r' || text[i] == L'\n' ? L' ' : text[i];
+    s.ch[s.len++] = Win32ByteOf(c);
+  }
+  return s;
+}

@@ -1,0 +1,412 @@
+// The Win32 file layer: DOS handles, open modes and error numbers on top of
+// Windows file handles, with the board's sharing modes enforced by the
+// system, and the safe replacement through which CALLERS.LOG is rewritten
+// without ever being lost.
+#include "host_win32.h"
+#include "paths_win32.h"
+
+namespace {
+
+// The handle table. A HostHandle is an index into it.
+constexpr int MaxHandles = 16;
+
+struct HostFile {
+  bool used;
+  HANDLE h;
+  uint8_t access;    // 0 read, 1 write, 2 read/write
+  bool replacing;    // from replaceBegin and not yet committed
+  bool unfinished;   // a file made by a CreateNew open, until it is closed
+  bool armed;        // the system deletes the file when its handle closes
+  uint16_t failed;   // first failed write of a replacement: no commit then
+  wchar_t temp[Win32PathCapacity];    // the new file (temporary or unfinished)
+  wchar_t target[Win32PathCapacity];  // the file a replacement takes the place of
+};
+
+HostFile g_files[MaxHandles];
+
+HostFile* Lookup(HostHandle h) {
+  if (h < 0 || h >= MaxHandles || !g_files[h].used) return nullptr;
+  return &g_files[h];
+}
+
+int FreeSlot() {
+  for (int i = 0; i < MaxHandles; ++i)
+    if (!g_files[i].used) return i;
+  return -1;
+}
+
+void Release(int slot) {
+  HostFile& f = g_files[slot];
+  f.used = false;
+  f.h = INVALID_HANDLE_VALUE;
+  f.replacing = f.unfinished = f.armed = false;
+  f.failed = 0;
+  f.temp[0] = f.target[0] = 0;
+}
+
+// A new file (a replacement's temporary file, or one made by a CreateNew
+// open) is marked for deletion as soon as it exists: whatever way the program
+// ends before the file is complete, a normal exit, Ctrl-C, a closed console
+// window or a crash, the system removes it when the handle goes. The mark is
+// taken back only when the file is to stay.
+bool SetDeleteOnClose(HANDLE h, bool on) {
+  FILE_DISPOSITION_INFO d;
+  d.DeleteFile = on ? TRUE : FALSE;
+  return SetFileInformationByHandle(h, FileDispositionInfo, &d, sizeof d) != 0;
+}
+
+// Throws a new file away: its handle and the file itself. Frees the slot.
+void DropNewFile(int slot) {
+  HostFile& f = g_files[slot];
+  bool gone = false;
+  if (f.h != INVALID_HANDLE_VALUE) {
+    gone = f.armed || SetDeleteOnClose(f.h, true);
+    CloseHandle(f.h);
+  }
+  // A file that could not be marked goes by its name.
+  if (!gone) DeleteFileW(f.temp);
+  Release(slot);
+}
+
+// A failed write on a replacement handle is remembered so that the partial
+// file can never be committed over the old one.
+uint16_t WriteFailed(HostFile* f, uint16_t code) {
+  if (f->replacing && f->failed == 0) f->failed = code;
+  return code;
+}
+
+// The DOS sharing modes (bits 4-6 of the open mode) as the processes that
+// may share the file: what another opener may do while this handle is open.
+// Compatibility mode (0), which DOS gives every program that does not ask for
+// a mode, excludes nobody, as Windows' own DOS support treats it.
+bool ShareFlags(uint8_t sharing, DWORD* share) {
+  switch (sharing) {
+    case 0:  // compatibility
+    case 4:  // deny none
+      *share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+      return true;
+    case 1:  // deny read and write
+      *share = 0;
+      return true;
+    case 2:  // deny write
+      *share = FILE_SHARE_READ;
+      return true;
+    case 3:  // deny read
+      *share = FILE_SHARE_WRITE;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The attributes of the old file that the new one takes over; read-only is
+// not among them (a read-only file is never replaced).
+constexpr DWORD KeptAttributes =
+    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// A security descriptor of the old file that the new one gets, when the old
+// one's permissions were set on it rather than inherited from its directory
+// (where the new file inherits the same ones by itself).
+struct KeptSecurity {
+  bool copy;
+  alignas(8) uint8_t sd[8192];
+};
+
+KeptSecurity g_security;
+
+// Reads the old file's permissions into g_security; 0 or the Win32 error.
+DWORD ReadSecurity(const wchar_t* path) {
+  g_security.copy = false;
+  DWORD needed = 0;
+  if (!GetFileSecurityW(path, DACL_SECURITY_INFORMATION, g_security.sd, sizeof g_security.sd, &needed)) {
+    const DWORD e = GetLastError();
+    // A file system without permissions (FAT) has none to keep.
+    return e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION ? 0 : e;
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (!GetSecurityDescriptorControl(g_security.sd, &control, &revision)) return GetLastError();
+  g_security.copy = (control & SE_DACL_PRESENT) != 0 && (control & SE_DACL_PROTECTED) != 0;
+  return 0;
+}
+
+// Appends ".<pid>.tmp" or ".<pid>.<attempt>.tmp" to the target's path.
+bool TempName(wchar_t* out, const wchar_t* target, DWORD pid, int attempt) {
+  out[0] = 0;
+  wchar_t tail[40];
+  int k = 0;
+  auto number = [&](DWORD v) {
+    wchar_t d[12];
+    int m = 0;
+    do {
+      d[m++] = static_cast<wchar_t>(L'0' + v % 10);
+      v /= 10;
+    } while (v > 0);
+    while (m > 0) tail[k++] = d[--m];
+  };
+  tail[k++] = L'.';
+  number(pid);
+  if (attempt > 0) {
+    tail[k++] = L'.';
+    number(static_cast<DWORD>(attempt));
+  }
+  for (const wchar_t* p = L".tmp"; *p; ++p) tail[k++] = *p;
+  tail[k] = 0;
+  return Win32Append(out, target) && Win32Append(out, tail);
+}
+
+}  // namespace
+
+uint16_t Win32Open(const Str& path, HostCreate create, uint8_t mode, HostHandle* out) {
+  *out = NoHostHandle;
+  uint8_t access = mode & 7;
+  DWORD share = 0;
+  if (access > 2 || !ShareFlags((mode >> 4) & 7, &share)) return Win32Fail(ERROR_INVALID_ACCESS, Win32Step::Open);
+  const int slot = FreeSlot();
+  if (slot < 0) return Win32Fail(ERROR_TOO_MANY_OPEN_FILES, Win32Step::Open);
+  HostFile& f = g_files[slot];
+
+  const DWORD pathError = Win32FullPath(path, f.temp);
+  if (pathError != 0) return Win32Fail(pathError, Win32Step::Open);
+
+  const bool creating = create != HostCreate::OpenExisting;
+  const bool createNew = create == HostCreate::CreateNew;
+  // The DOS read-only attribute holds for everybody, administrators
+  // included, and is checked before the open, so that a truncating open never
+  // reaches the file.
+  const DWORD attrs = GetFileAttributesW(f.temp);
+  if (attrs != INVALID_FILE_ATTRIBUTES) {
+    if (attrs & FILE_ATTRIBUTE_DIRECTORY) return Win32Fail(ERROR_ACCESS_DENIED, Win32Step::Open);
+    if ((creating || access != 0) && (attrs & FILE_ATTRIBUTE_READONLY))
+      return Win32Fail(ERROR_ACCESS_DENIED, Win32Step::Open);
+    if (createNew) return Win32Fail(ERROR_FILE_EXISTS, Win32Step::Open);
+  }
+
+  // Creating always gives read/write, as DOS does.
+  if (creating && access == 0) access = 2;
+  DWORD desired = access == 0 ? GENERIC_READ : access == 1 ? GENERIC_WRITE : GENERIC_READ | GENERIC_WRITE;
+  if (createNew) desired |= DELETE;  // to take back the deletion mark at the close
+  const DWORD disposition = createNew ? CREATE_NEW : creating ? CREATE_ALWAYS : OPEN_EXISTING;
+  HANDLE h = CreateFileW(f.temp, desired, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Win32FailLast(Win32Step::Open);
+
+  f.used = true;
+  f.h = h;
+  f.access = access;
+  f.replacing = false;
+  f.unfinished = createNew;
+  f.armed = createNew && SetDeleteOnClose(h, true);
+  f.failed = 0;
+  if (!createNew) f.temp[0] = 0;
+  *out = slot;
+  return 0;
+}
+
+uint16_t Win32Read(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
+  *got = 0;
+  HostFile* f = Lookup(h);
+  if (f == nullptr) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Read);
+  if (want == 0) return 0;
+  DWORD n = 0;
+  if (!ReadFile(f->h, buf, want, &n, nullptr)) {
+    const DWORD e = GetLastError();
+    if (e != ERROR_HANDLE_EOF && e != ERROR_BROKEN_PIPE) return Win32Fail(e, Win32Step::Read);
+    n = 0;
+  }
+  *got = n;
+  return 0;
+}
+
+uint16_t Win32Write(HostHandle h, const uint8_t* buf, uint32_t n) {
+  HostFile* f = Lookup(h);
+  if (f == nullptr) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Write);
+  while (n > 0) {
+    DWORD k = 0;
+    if (!WriteFile(f->h, buf, n, &k, nullptr)) return WriteFailed(f, Win32FailLast(Win32Step::Write));
+    // A write that makes no progress will not make any: the disk is full.
+    if (k == 0) return WriteFailed(f, Win32Fail(ERROR_DISK_FULL, Win32Step::Write));
+    buf += k;
+    n -= k;
+  }
+  return 0;
+}
+
+uint16_t Win32Seek(HostHandle h, uint32_t pos) {
+  HostFile* f = Lookup(h);
+  if (f == nullptr) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Read);
+  LARGE_INTEGER to;
+  to.QuadPart = pos;
+  if (!SetFilePointerEx(f->h, to, nullptr, FILE_BEGIN)) return Win32FailLast(Win32Step::Read);
+  return 0;
+}
+
+uint16_t Win32Close(HostHandle h) {
+  HostFile* f = Lookup(h);
+  if (f == nullptr) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Write);
+  if (f->replacing) {
+    DropNewFile(h);
+    return 0;
+  }
+  if (f->unfinished && f->armed && !SetDeleteOnClose(f->h, false)) {
+    // The new file cannot be kept: it goes with its handle.
+    const DWORD e = GetLastError();
+    DropNewFile(h);
+    return Win32Fail(e, Win32Step::Write);
+  }
+  const bool ok = CloseHandle(f->h) != 0;
+  const DWORD e = ok ? 0 : GetLastError();
+  if (!ok && f->unfinished) DeleteFileW(f->temp);
+  Release(h);
+  return ok ? 0 : Win32Fail(e, Win32Step::Write);
+}
+
+// The replacement writes the new file as "<name>.<pid>.tmp" beside the old
+// one and moves it over the old one only once it is on the disk, in one
+// rename: at every moment the old or the new file is complete under the
+// name. The old file's attributes (hidden, system, archive) and permissions
+// set on it carry over; a symbolic link or junction is followed, so that the
+// file it names is replaced and the link stays a link; the name keeps the
+// case it has on the disk.
+uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
+  *out = NoHostHandle;
+  const int slot = FreeSlot();
+  if (slot < 0) return Win32Fail(ERROR_TOO_MANY_OPEN_FILES, Win32Step::Open);
+  HostFile& f = g_files[slot];
+
+  const DWORD pathError = Win32FullPath(path, f.target);
+  if (pathError != 0) return Win32Fail(pathError, Win32Step::Open);
+
+  DWORD attrs = FILE_ATTRIBUTE_NORMAL;
+  g_security.copy = false;
+  HANDLE old = CreateFileW(f.target, FILE_READ_ATTRIBUTES | READ_CONTROL,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (old == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    if (e != ERROR_FILE_NOT_FOUND) {
+      f.target[0] = 0;
+      return Win32Fail(e, Win32Step::Open);
+    }
+  } else {
+    BY_HANDLE_FILE_INFORMATION info;
+    DWORD e = 0;
+    if (!GetFileInformationByHandle(old, &info)) {
+      e = GetLastError();
+    } else if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+      e = ERROR_ACCESS_DENIED;
+    } else if (GetFileType(old) != FILE_TYPE_DISK) {
+      // A device is no text file to replace.
+      e = ERROR_ACCESS_DENIED;
+    } else {
+      attrs = info.dwFileAttributes & KeptAttributes;
+      if (attrs == 0) attrs = FILE_ATTRIBUTE_NORMAL;
+      wchar_t final[Win32PathCapacity];
+      const DWORD n = GetFinalPathNameByHandleW(old, final, Win32PathCapacity, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      if (n > 0 && n < Win32PathCapacity) {
+        f.target[0] = 0;
+        Win32Append(f.target, final);
+      }
+      e = ReadSecurity(f.target);
+    }
+    CloseHandle(old);
+    if (e != 0) {
+      f.target[0] = 0;
+      return Win32Fail(e, Win32Step::Open);
+    }
+  }
+
+  const DWORD pid = GetCurrentProcessId();
+  HANDLE h = INVALID_HANDLE_VALUE;
+  DWORD e = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    if (!TempName(f.temp, f.target, pid, attempt)) {
+      e = ERROR_FILENAME_EXCED_RANGE;
+      break;
+    }
+    h = CreateFileW(f.temp, GENERIC_WRITE | DELETE | WRITE_DAC, FILE_SHARE_DELETE, nullptr, CREATE_NEW, attrs,
+                    nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      e = GetLastError();
+      if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) break;
+    }
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    Release(slot);
+    return Win32Fail(e, Win32Step::Open);
+  }
+  f.used = true;
+  f.h = h;
+  f.access = 1;
+  f.replacing = true;
+  f.unfinished = false;
+  f.armed = SetDeleteOnClose(h, true);
+  f.failed = 0;
+
+  if (g_security.copy &&
+      !SetFileSecurityW(f.temp, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, g_security.sd)) {
+    e = GetLastError();
+    DropNewFile(slot);
+    return Win32Fail(e, Win32Step::Write);
+  }
+  *out = slot;
+  return 0;
+}
+
+uint16_t Win32ReplaceCommit(HostHandle h) {
+  HostFile* f = Lookup(h);
+  if (f == nullptr || !f->replacing) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Write);
+  if (f->failed != 0) {
+    // The new file is incomplete: it must not replace the old one.
+    const uint16_t code = f->failed;
+    DropNewFile(h);
+    return code;
+  }
+  // Everything that can still fail without harm comes before the old file
+  // goes: the new file on the disk, then kept, then closed.
+  DWORD e = 0;
+  if (!FlushFileBuffers(f->h)) e = GetLastError();
+  if (e == 0 && f->armed && !SetDeleteOnClose(f->h, false)) e = GetLastError();
+  if (e != 0) {
+    DropNewFile(h);
+    return Win32Fail(e, Win32Step::Write);
+  }
+  f->armed = false;
+  const bool closed = CloseHandle(f->h) != 0;
+  f->h = INVALID_HANDLE_VALUE;
+  if (!closed) e = GetLastError();
+  if (e == 0 && !MoveFileExW(f->temp, f->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    e = GetLastError();
+  if (e != 0) {
+    DropNewFile(h);
+    return Win32Fail(e, Win32Step::Write);
+  }
+  Release(h);
+  return 0;
+}
+
+void Win32ReplaceAbort(HostHandle h) {
+  HostFile* f = Lookup(h);
+  if (f == nullptr) return;
+  if (f->replacing || f->unfinished) {
+    DropNewFile(h);
+  } else {
+    CloseHandle(f->h);
+    Release(h);
+  }
+}
+
+void Win32AbandonFiles(bool closeHandles) {
+  // A marked file goes with its handle, when the process ends at the latest.
+  // One that could not be marked is deleted by name: a replacement's
+  // temporary file, opened sharing deletion, at once; a file made by a
+  // CreateNew open once its handle is closed.
+  for (int i = 0; i < MaxHandles; ++i) {
+    HostFile& f = g_files[i];
+    if (!f.used || !(f.replacing || f.unfinished) || f.armed) continue;
+    if (closeHandles && f.h != INVALID_HANDLE_VALUE) {
+      CloseHandle(f.h);
+      f.h = INVALID_HANDLE_VALUE;
+    }
+    DeleteFileW(f.temp);
+  }
+}
