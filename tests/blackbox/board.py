@@ -384,3 +384,51 @@ class SmallDisk:
         if self.mounted:
             subprocess.run(["umount", self.path])
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+class ScratchRoot:
+    """A directory that becomes "/" for one run of a program (root only,
+    through chroot): the program, the shared libraries it and libfaketime
+    need, and whatever board files a test writes there. A configuration that
+    leaves a directory empty means the root; this keeps such runs away from
+    the real one."""
+
+    FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+
+    def __init__(self, program):
+        self.program = program
+        self.path = tempfile.mkdtemp(prefix="board-root-")
+        exe = os.path.join(BIN, program)
+        shutil.copy(exe, os.path.join(self.path, program))
+        shutil.copy(self.FAKETIME_LIB, os.path.join(self.path, "libfaketime.so.1"))
+        listed = subprocess.run(["ldd", exe, self.FAKETIME_LIB], stdout=subprocess.PIPE, check=True)
+        for word in listed.stdout.decode().split():
+            if word.startswith("/") and os.path.isfile(word):
+                os.makedirs(self.path + os.path.dirname(word), exist_ok=True)
+                shutil.copy(word, self.path + word)
+
+    def run(self):
+        p = subprocess.run(["/" + self.program], preexec_fn=lambda: (os.chroot(self.path), os.chdir("/")),
+                           env={"LD_PRELOAD": "/libfaketime.so.1", "FAKETIME": f"@{FIXED_DATE} x50"},
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        if p.stderr:
+            raise AssertionError(p.stderr.decode(errors="replace"))
+        return Run(p.returncode, p.stdout)
+
+    def write(self, name, data):
+        path = os.path.join(self.path, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(os.path.join(self.path, name), "rb") as f:
+            return f.read()
+
+    def files(self, names=("callers.log", "laston.dat", "status.dat", "vezi_zu.cfg", "zudavaz.cfg")):
+        """The board files in the scratch root, whatever the case of their names."""
+        return sorted(n for n in os.listdir(self.path) if n.lower() in names)
+
+    def close(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+

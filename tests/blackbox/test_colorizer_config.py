@@ -8,12 +8,9 @@ is the root directory: those runs go into a scratch root of their own
 root is never touched.
 """
 import os
-import shutil
-import subprocess
-import tempfile
 import unittest
 
-from board import BIN, FIXED_DATE, WINDOWS, Run, code, crlf, dos_path, is_root, laston
+from board import WINDOWS, ScratchRoot, code, crlf, dos_path, is_root, laston
 from test_colorizer import COLORS, SAMPLE_LINES, SAMPLE_SHOWN, SAMPLE_SLOTS, ColorizerCase, expected_log
 
 ONE_SLOT = SAMPLE_SLOTS[0]
@@ -35,46 +32,6 @@ def root_has_laston():
     return any(n.lower() == "laston.dat" for n in os.listdir("/"))
 
 
-class ScratchRoot:
-    """A directory that becomes "/" for one colorizer run: the program, the
-    shared libraries it and libfaketime need, and the board's files."""
-
-    FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-
-    def __init__(self):
-        self.path = tempfile.mkdtemp(prefix="board-root-")
-        program = os.path.join(BIN, "colorizer")
-        shutil.copy(program, os.path.join(self.path, "colorizer"))
-        shutil.copy(self.FAKETIME_LIB, os.path.join(self.path, "libfaketime.so.1"))
-        listed = subprocess.run(["ldd", program, self.FAKETIME_LIB], stdout=subprocess.PIPE, check=True)
-        for word in listed.stdout.decode().split():
-            if word.startswith("/") and os.path.isfile(word):
-                os.makedirs(self.path + os.path.dirname(word), exist_ok=True)
-                shutil.copy(word, self.path + word)
-
-    def run(self):
-        p = subprocess.run(["/colorizer"], preexec_fn=lambda: (os.chroot(self.path), os.chdir("/")),
-                           env={"LD_PRELOAD": "/libfaketime.so.1", "FAKETIME": f"@{FIXED_DATE} x50"},
-                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        if p.stderr:
-            raise AssertionError(p.stderr.decode(errors="replace"))
-        return Run(p.returncode, p.stdout)
-
-    def write(self, name, data):
-        with open(os.path.join(self.path, name), "wb") as f:
-            f.write(data)
-
-    def files(self):
-        return sorted(n for n in os.listdir(self.path) if n.lower() in ("callers.log", "laston.dat", "zudavaz.cfg"))
-
-    def read(self, name):
-        with open(os.path.join(self.path, name), "rb") as f:
-            return f.read()
-
-    def close(self):
-        shutil.rmtree(self.path, ignore_errors=True)
-
-
 class ConfigTest(ColorizerCase):
 
     def colorize_config(self, config, slots=(ONE_SLOT,)):
@@ -92,7 +49,7 @@ class ConfigTest(ColorizerCase):
             self.skipTest("a root of its own (chroot) needs root")
         if os.environ.get("BOARD_SANITIZE", "").upper() in ("1", "ON", "TRUE"):
             self.skipTest("the sanitizer runtime needs /proc, which the scratch root lacks")
-        root = ScratchRoot()
+        root = ScratchRoot("colorizer")
         self.addCleanup(root.close)
         root.write("zudavaz.cfg", config)
         root.write("LASTON.DAT", laston(ONE_SLOT))

@@ -11,12 +11,11 @@ import errno
 import os
 import shutil
 import subprocess
-import tempfile
 import threading
 import time
 import unittest
 
-from board import (BIN, FIXED_DATE, WINDOWS, Run, _env, caller_line, code, command, crlf, dos_path, is_root, laston,
+from board import (WINDOWS, ScratchRoot, _env, caller_line, code, command, crlf, dos_path, is_root, laston,
                    posix_only, program_file, slot)
 from test_hider import (OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
 
@@ -44,45 +43,6 @@ def snapshot(top):
 
 def in_root(name):
     return any(n.lower() == name for n in os.listdir("/"))
-
-
-class ScratchRoot:
-    """A directory that becomes "/" for one hider run: the program, the
-    shared libraries it and libfaketime need, and the board's files."""
-
-    FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-
-    def __init__(self):
-        self.path = tempfile.mkdtemp(prefix="board-root-")
-        program = os.path.join(BIN, "hider")
-        shutil.copy(program, os.path.join(self.path, "hider"))
-        shutil.copy(self.FAKETIME_LIB, os.path.join(self.path, "libfaketime.so.1"))
-        listed = subprocess.run(["ldd", program, self.FAKETIME_LIB], stdout=subprocess.PIPE, check=True)
-        for word in listed.stdout.decode().split():
-            if word.startswith("/") and os.path.isfile(word):
-                os.makedirs(self.path + os.path.dirname(word), exist_ok=True)
-                shutil.copy(word, self.path + word)
-
-    def run(self):
-        p = subprocess.run(["/hider"], preexec_fn=lambda: (os.chroot(self.path), os.chdir("/")),
-                           env={"LD_PRELOAD": "/libfaketime.so.1", "FAKETIME": f"@{FIXED_DATE} x50"},
-                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        if p.stderr:
-            raise AssertionError(p.stderr.decode(errors="replace"))
-        return Run(p.returncode, p.stdout)
-
-    def write(self, name, data):
-        path = os.path.join(self.path, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
-
-    def read(self, name):
-        with open(os.path.join(self.path, name), "rb") as f:
-            return f.read()
-
-    def close(self):
-        shutil.rmtree(self.path, ignore_errors=True)
 
 
 class DirectoryFormsTest(HiderCase):
@@ -228,7 +188,7 @@ class ConfigLinesTest(HiderCase):
             self.skipTest("a root of its own (chroot) needs root")
         if os.environ.get("BOARD_SANITIZE", "").upper() in ("1", "ON", "TRUE"):
             self.skipTest("the sanitizer runtime needs /proc, which the scratch root lacks")
-        root = ScratchRoot()
+        root = ScratchRoot("hider")
         self.addCleanup(root.close)
         root.write("vezi_zu.cfg", crlf("C:\\BBS"))
         root.write("BBS/LASTON.DAT", laston("", *SLOTS))
