@@ -103,12 +103,22 @@ def dos_path(path):
 
 # ---- a scratch board ----------------------------------------------------
 
+def _root_board_files():
+    names = ("laston.dat", "callers.log", "status.dat")
+    return sorted(n for n in os.listdir("/") if n.lower() in names or n.lower().startswith("callers.log."))
+
+
 class BoardTestCase(unittest.TestCase):
     """Each test gets a fresh scratch directory, self.board."""
 
     def setUp(self):
         self.board = tempfile.mkdtemp(prefix="board-")
         self.addCleanup(shutil.rmtree, self.board, ignore_errors=True)
+        # An empty configured directory means the root: no test may leave a
+        # board file there (runs that need one use a ScratchRoot).
+        before = _root_board_files()
+        self.addCleanup(lambda: self.assertEqual(_root_board_files(), before,
+                                                 "a test left a board file in the host's root directory"))
 
     def path(self, name):
         return os.path.join(self.board, name)
