@@ -40,10 +40,29 @@ void WriteErasedDot() {
   WriteText(e);
 }
 
+bool SameColour(const PaletteEntry& a, const PaletteEntry& b) {
+  return a.background == b.background && a.foreground == b.foreground && a.blink == b.blink;
+}
+
+// Shows the first n characters of run in the colour of entry.
+void WriteRun(const PaletteEntry& entry, Str& run, int n) {
+  if (n == 0) return;
+  run.len = static_cast<uint8_t>(n);
+  SetBackground(entry.background);
+  ColorWrite(static_cast<uint8_t>(entry.foreground + (entry.blink ? 128 : 0)), run);
+}
+
 }  // namespace
 
+// The characters between the codes are shown in runs, one console write for
+// each run of characters in the same colour; a code that changes the colour
+// writes out the run before it. Each run is shown as the characters would be
+// one by one: the background of the entry in force, then its foreground with
+// the blink as colour 16 and up.
 void WriteColored(const Str& text) {
   PaletteEntry state = {0, 7, false};
+  Str run;  // the characters not shown yet, all in the colour of state
+  int waiting = 0;
   const int l = Length(text);
   WriteErasedDot();
   int i = 1;
@@ -52,13 +71,17 @@ void WriteColored(const Str& text) {
     if (c == 3) {
       if (i == l) break;  // a code cut off at the end ends the text
       int k = PaletteIndex(text.ch[i]);
-      if (k >= 0) state = ColorPalette[k];
+      if (k >= 0 && !SameColour(state, ColorPalette[k])) {
+        WriteRun(state, run, waiting);
+        waiting = 0;
+        state = ColorPalette[k];
+      }
       i += 2;
     } else {
-      SetBackground(state.background);
-      ColorWrite(static_cast<uint8_t>(state.foreground + (state.blink ? 128 : 0)), Char(c));
+      run.ch[waiting++] = c;
       i += 1;
     }
   }
+  WriteRun(state, run, waiting);
   WriteErasedDot();
 }

@@ -71,6 +71,13 @@ int LineEndHere(TextFile& f) {
   return Peek(f, 1) == 10 ? 2 : 1;
 }
 
+// A byte that ends the text (26) or may be, or begin, a line end: CR, and in a
+// file with LF line ends LF too. Every other byte, and so every byte above 26,
+// is part of the line.
+bool MayEndLine(const TextFile& f, uint8_t c) {
+  return c <= 26 && (c == 13 || c == 26 || (c == 10 && f.lfLines));
+}
+
 // Looks for the file's first line end: a lone LF makes it a Unix text file.
 // Reads ahead as far as the first line goes, then starts over at byte 0.
 void DetectLineEnds(TextFile& f) {
@@ -176,29 +183,43 @@ void ReplaceTextFile(TextFile& f, const Str& path) {
   f.replacing = true;
 }
 
+// ReadText and SkipLine take the bytes of a line in runs straight from the
+// buffer: only a byte that may end the line or the file stops a run, and only
+// there do they look closer (through Peek and LineEndHere, so the buffer is
+// refilled at the same bytes, with the same reads, as one byte at a time).
 Str ReadText(TextFile& f, int n) {
   Str t;
-  t.len = 0;
+  int len = 0;
   if (n > 255) n = 255;
-  while (t.len < n) {
-    int c = Peek(f, 0);
-    if (c < 0 || c == 26 || LineEndHere(f) > 0) break;
-    t.ch[t.len++] = static_cast<uint8_t>(c);
+  while (len < n && Peek(f, 0) >= 0) {
+    int end = f.pos + (n - len);
+    if (end > f.count) end = f.count;
+    int i = f.pos;
+    while (i < end && !MayEndLine(f, f.buf[i])) ++i;
+    for (int k = f.pos; k < i; ++k) t.ch[len++] = f.buf[k];
+    f.pos = i;
+    if (i == end) continue;  // the text is full, or the buffer is to be refilled
+    if (f.buf[i] == 26 || LineEndHere(f) > 0) break;
+    t.ch[len++] = 13;  // a CR without an LF, in a file with LF line ends
     ++f.pos;
   }
+  t.len = static_cast<uint8_t>(len);
   return t;
 }
 
 void SkipLine(TextFile& f) {
-  for (;;) {
-    int c = Peek(f, 0);
-    if (c < 0 || c == 26) return;
+  while (Peek(f, 0) >= 0) {
+    int i = f.pos;
+    while (i < f.count && !MayEndLine(f, f.buf[i])) ++i;
+    f.pos = i;
+    if (i == f.count) continue;  // refill
+    if (f.buf[i] == 26) return;
     int end = LineEndHere(f);
     if (end > 0) {
       f.pos += end;
       return;
     }
-    ++f.pos;
+    ++f.pos;  // a CR without an LF, in a file with LF line ends
   }
 }
 
@@ -233,7 +254,16 @@ bool AtFileEnd(TextFile& f) {
 
 void WriteText(TextFile& f, const Str& s) {
   if (!f.isOpen || !f.writing) return;
-  for (int i = 0; i < Length(s); ++i) PutByte(f, s.ch[i]);
+  const int n = Length(s);
+  int done = 0;
+  while (done < n) {
+    if (f.count == TextBufferSize) FlushText(f);
+    int room = TextBufferSize - f.count;
+    int k = n - done < room ? n - done : room;
+    for (int i = 0; i < k; ++i) f.buf[f.count + i] = s.ch[done + i];
+    f.count += k;
+    done += k;
+  }
 }
 
 void EndLine(TextFile& f) {

@@ -75,11 +75,23 @@ Str Copy(const ShortString<N>& s, int i, int c) {
 
 /// Inserts t into s before position i (i below 1 counts as 1; past the end it
 /// appends); each join keeps 255 characters, the result keeps the first N.
+/// Only the length byte and the characters up to the new length change.
 template <int N>
 void Insert(const Str& t, ShortString<N>& s, int i) {
-  if (i < 1) i = 1;
-  Str whole = Join(Join(Copy(s, 1, i - 1), t), Copy(s, i, 255));
-  Store(s, whole);
+  // The joins keep the first 255 characters of the whole, and N is at most
+  // 255: the result is the first N characters of head, t and tail. The head
+  // stays in place; t and the part of the tail that fits are gathered first
+  // (so t may even be s itself), then put behind the head.
+  const int l = Length(s);
+  const int lt = Length(t);
+  const int at = i < 1 ? 0 : i - 1 < l ? i - 1 : l;
+  const int total = l + lt < N ? l + lt : N;
+  uint8_t rest[N];
+  int n = 0;
+  for (int k = 0; k < lt && at + n < total; ++k) rest[n++] = t.ch[k];
+  for (int k = at; at + n < total; ++k) rest[n++] = s.ch[k];
+  for (int k = 0; k < n; ++k) s.ch[at + k] = rest[k];
+  s.len = static_cast<uint8_t>(total);
 }
 
 /// Removes c characters from position i (to the end when fewer remain);
@@ -100,7 +112,8 @@ int Pos(const ShortString<N>& t, const ShortString<M>& s) {
   int lt = Length(t), ls = Length(s);
   if (lt == 0 || lt > ls) return 0;
   for (int i = 0; i + lt <= ls; ++i) {
-    int k = 0;
+    if (s.ch[i] != t.ch[0]) continue;  // most places: not even the first character
+    int k = 1;
     while (k < lt && s.ch[i + k] == t.ch[k]) ++k;
     if (k == lt) return i + 1;
   }

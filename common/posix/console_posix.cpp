@@ -3,13 +3,18 @@
 // keyboard on standard input.
 //
 // Output goes through the screen model (screen_render.h) into its 4 KiB buffer,
-// written out when full, after every line end, and before the program waits,
-// pauses or ends. Waiting for a key puts a terminal on standard input into raw
-// mode; whatever way the program leaves (a normal return, the host's exit,
-// Ctrl-C, SIGTERM, SIGHUP, or being stopped with Ctrl-Z), the terminal gets its
-// settings and its default colours back. The handlers for the signals that end
-// the program are in place for the whole run, so that an interrupted run also
-// removes the temporary files of replacements not yet committed.
+// written out when full and before the program waits for a key, pauses, reports
+// a run-time error or ends. A terminal shows what is written at once: there the
+// buffer is also written out after every line end and every clear. A file or a
+// pipe has nobody watching it line by line, so it gets whole buffers: a write
+// per line would cost a long run more than all its other work.
+//
+// Waiting for a key puts a terminal on standard input into raw mode; whatever
+// way the program leaves (a normal return, the host's exit, Ctrl-C, SIGTERM,
+// SIGHUP, or being stopped with Ctrl-Z), the terminal gets its settings and its
+// default colours back. The handlers for the signals that end the program are
+// in place for the whole run, so that an interrupted run also removes the
+// temporary files of replacements not yet committed.
 #include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -235,7 +240,7 @@ void PosixConsoleClear(uint8_t attr) {
   CheckAttribute();
   if (!ScreenHasRoom(g_screen)) Flush();
   ScreenClear(g_screen, attr);
-  Flush();
+  if (g_screen.mode == ScreenMode::Terminal) Flush();
 }
 
 void PosixConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
@@ -247,7 +252,7 @@ void PosixConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
     ScreenPut(g_screen, bytes[i], attr);
     if (bytes[i] == 10 || bytes[i] == 13) lineEnd = true;
   }
-  if (lineEnd) Flush();
+  if (lineEnd && g_screen.mode == ScreenMode::Terminal) Flush();
 }
 
 void PosixConsoleWaitForKey() {

@@ -36,13 +36,16 @@ std::ostream& operator<<(std::ostream& os, const Color& c) {
 std::string Cell(const RecordedByte& r) {
   Color c = Decode(r.attr);
   std::string glyph = r.byte > 32 && r.byte < 127 ? std::string(1, static_cast<char>(r.byte))
-                                                  : "#" + std::to_string(r.byte);
+                                                  : std::string("#").append(std::to_string(r.byte));
   return glyph + ":" + std::to_string(c.fg) + "/" + std::to_string(c.bg) + (c.blink ? "*" : "");
 }
 
 std::string Cells(size_t from, size_t to) {
   std::string all;
-  for (size_t i = from; i < to; ++i) all += (all.empty() ? "" : " ") + Cell(RecordedConsole()[i]);
+  for (size_t i = from; i < to; ++i) {
+    if (!all.empty()) all += ' ';
+    all += Cell(RecordedConsole()[i]);
+  }
   return all;
 }
 

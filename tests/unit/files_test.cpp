@@ -55,7 +55,7 @@ class Files : public ::testing::Test {
 std::string Lines(TextFile& f) {
   std::string all;
   for (int n = 0; !AtFileEnd(f) && n < 1000; ++n) {
-    all += "[" + Of(ReadText(f, 255)) + "]";
+    all.append("[").append(Of(ReadText(f, 255))).append("]");
     SkipLine(f);
   }
   return all;
@@ -225,7 +225,9 @@ TEST_F(Files, ReadInteger) {
     for (auto i = 0; i < reads; ++i) {
       int32_t v = ReadInteger(f);
       uint16_t e = TakeIoError();
-      got += (got.empty() ? "" : " ") + (e != 0 ? "!" + std::to_string(e) : std::to_string(v));
+      if (!got.empty()) got += ' ';
+      if (e != 0) got += '!';  // the error instead of the value
+      got += std::to_string(e != 0 ? e : v);
     }
     EXPECT_EQ(got, want) << ::testing::PrintToString(content);
     CloseFile(f);

@@ -85,7 +85,7 @@ TEST(ShortString, AChainIsJoinedFromTheLeftThenStored) {
   ShortString<100> d;
   d.len = 0;
   Store(d, S("x") + S(Sample(150)) + S("y"));
-  EXPECT_EQ(Of(d), ("x" + Sample(150)).substr(0, 100));
+  EXPECT_EQ(Of(d), std::string("x").append(Sample(150)).substr(0, 100));
 }
 
 struct CopyCase {
