@@ -3,6 +3,7 @@ board's file layouts, running the built programs as a sysop does (with a fixed
 date), and the screen as a real terminal emulator (tmux) shows it."""
 import dataclasses
 import fcntl
+import glob
 import os
 import pty
 import select
@@ -155,6 +156,10 @@ class Run:
         return self.output.decode("utf-8")
 
 
+FAKETIME_LIB = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))),
+                    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1")
+
+
 def _env():
     env = dict(os.environ)
     # faketime preloads itself; a sanitizer runtime must then not insist on
@@ -164,13 +169,22 @@ def _env():
     return env
 
 
+def faked_date(date, speed=50):
+    """The words that put a command under a fixed start date with libfaketime,
+    its clock running speed times fast (x50 also shortens hider's one-second
+    pause). The library is preloaded directly: the faketime wrapper names a
+    semaphore after its own process id, and one left behind by a killed
+    wrapper makes a later wrapper with the same id fail."""
+    spec = f"@{date}" + (f" x{speed}" if speed else "")
+    return ["env", f"LD_PRELOAD={FAKETIME_LIB}", f"FAKETIME={spec}"]
+
+
 def command(program, date=FIXED_DATE):
-    """The command line of a built program under a fixed date. The clock runs
-    fast (x50), which also shortens the hider's one-second pause."""
+    """The command line of a built program under a fixed date."""
     exe = program_file(program)
     if date is None:
         return [*RUNNER, exe]
-    return ["faketime", "-f", f"@{date} x50", *RUNNER, exe]
+    return [*faked_date(date), *RUNNER, exe]
 
 
 def run(program, cwd, date=FIXED_DATE, stdin=subprocess.DEVNULL, timeout=60):
@@ -403,15 +417,13 @@ class ScratchRoot:
     leaves a directory empty means the root; this keeps such runs away from
     the real one."""
 
-    FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-
     def __init__(self, program):
         self.program = program
         self.path = tempfile.mkdtemp(prefix="board-root-")
         exe = os.path.join(BIN, program)
         shutil.copy(exe, os.path.join(self.path, program))
-        shutil.copy(self.FAKETIME_LIB, os.path.join(self.path, "libfaketime.so.1"))
-        listed = subprocess.run(["ldd", exe, self.FAKETIME_LIB], stdout=subprocess.PIPE, check=True)
+        shutil.copy(FAKETIME_LIB, os.path.join(self.path, "libfaketime.so.1"))
+        listed = subprocess.run(["ldd", exe, FAKETIME_LIB], stdout=subprocess.PIPE, check=True)
         for word in listed.stdout.decode().split():
             if word.startswith("/") and os.path.isfile(word):
                 os.makedirs(self.path + os.path.dirname(word), exist_ok=True)

@@ -20,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "blackbox"))
 
-from board import FIXED_DATE, BoardTestCase  # noqa: E402  (the shared layouts)
+from board import FIXED_DATE, BoardTestCase, faked_date  # noqa: E402  (the shared layouts)
 
 DOS_BIN = os.environ.get("BOARD_DOS_BIN", os.path.join(ROOT, "build-dos"))
 PROGRAMS = {"hider": "HIDER.COM", "colorizer": "COLORIZ.COM"}
@@ -160,7 +160,7 @@ def run_dos(board, program, cwd="\\", date=FIXED_DATE, on_screen=False, stdin_nu
         env.pop("FAKETIME", None)
         # An absolute start without a faster clock: DOSBox paces its emulation
         # by the host clock.
-        p = subprocess.run(["faketime", date, "dosbox", "-conf", conf, "-noconsole"], cwd=harness, env=env,
+        p = subprocess.run([*faked_date(date, speed=None), "dosbox", "-conf", conf, "-noconsole"], cwd=harness, env=env,
                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                            timeout=timeout)
         rc_path = os.path.join(harness, "RC.TXT")
