@@ -7,12 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "str_testing.h"
 #include "calendar.h"
 #include "test_host.h"
 
 namespace {
-
-std::string Of(const Str& s) { return std::string(reinterpret_cast<const char*>(s.ch), s.len); }
 
 struct DateCase {
   uint16_t year, month, day;

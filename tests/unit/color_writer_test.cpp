@@ -7,18 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "str_testing.h"
 #include "color_writer.h"
 #include "console.h"
 #include "test_host.h"
 
 namespace {
-
-Str S(const std::string& text) {
-  Str s;
-  s.len = static_cast<uint8_t>(text.size() < 255 ? text.size() : 255);
-  for (int i = 0; i < s.len; ++i) s.ch[i] = static_cast<uint8_t>(text[i]);
-  return s;
-}
 
 struct Color {
   int fg, bg;

@@ -5,18 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "str_testing.h"
 #include "text_helpers.h"
 
 namespace {
-
-Str S(const std::string& text) {
-  Str s;
-  s.len = static_cast<uint8_t>(text.size() < 255 ? text.size() : 255);
-  for (int i = 0; i < s.len; ++i) s.ch[i] = static_cast<uint8_t>(text[i]);
-  return s;
-}
-
-std::string Of(const Str& s) { return std::string(reinterpret_cast<const char*>(s.ch), s.len); }
 
 struct NumberCase {
   const char* text;
