@@ -175,8 +175,8 @@ def faked_date(date, speed=50):
     pause). The library is preloaded directly: the faketime wrapper names a
     semaphore after its own process id, and one left behind by a killed
     wrapper makes a later wrapper with the same id fail."""
-    spec = f"@{date}" + (f" x{speed}" if speed else "")
-    return ["env", f"LD_PRELOAD={FAKETIME_LIB}", f"FAKETIME={spec}"]
+    clock = f"@{date}" + (f" x{speed}" if speed else "")
+    return ["env", f"LD_PRELOAD={FAKETIME_LIB}", f"FAKETIME={clock}"]
 
 
 def command(program, date=FIXED_DATE):
