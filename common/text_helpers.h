@@ -9,7 +9,7 @@
 /// Decimal text of n: "-" for a negative n, no blanks, no leading zeros.
 Str IntToStr(int16_t n);
 
-/// Reads the number of t as the board's Pascal-era tools do: blanks (byte 32)
+/// Reads the number of t by the board's number rules: blanks (byte 32)
 /// at the start, an optional "+" or "-", then decimal digits or "$" and
 /// hexadecimal digits, ending exactly at the end of t. On success *error is 0;
 /// otherwise *value is 0 and *error is the position of the fault (1-based).

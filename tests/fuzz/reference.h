@@ -17,7 +17,7 @@ struct Number {
   int error;  // 0, or the 1-based position of the fault
 };
 
-// Reading the number of a text, Pascal style: leading blanks (byte 32 only),
+// Reading the number of a text by the board's rules: leading blanks (byte 32 only),
 // an optional sign, then decimal digits or "$" and hexadecimal digits, and
 // nothing after them.
 inline Number ReadNumber(const std::string& t) {
