@@ -1,6 +1,7 @@
 """Shared helpers for the black-box tests: a scratch board directory, the
 board's file layouts, running the built programs as a sysop does (with a fixed
 date), and the screen as a real terminal emulator (tmux) shows it."""
+import atexit
 import dataclasses
 import fcntl
 import glob
@@ -158,6 +159,24 @@ class Run:
 
 FAKETIME_LIB = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))),
                     "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1")
+
+
+def _sweep_faketime_leftovers():
+    """libfaketime keeps a shared-memory clock and a semaphore per process in
+    /dev/shm, named after the process id, and removes them only when the
+    process ends through exit(); the programs end through _exit(). Those of
+    processes that are gone are removed here, so test runs don't fill
+    /dev/shm."""
+    for path in glob.glob("/dev/shm/faketime_shm_*") + glob.glob("/dev/shm/sem.faketime_sem_*"):
+        pid = path.rsplit("_", 1)[-1]
+        if pid.isdigit() and not os.path.exists(f"/proc/{pid}"):
+            try:
+                os.unlink(path)
+            except OSError:
+                pass
+
+
+atexit.register(_sweep_faketime_leftovers)
 
 
 def _env():
