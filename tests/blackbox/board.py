@@ -10,6 +10,7 @@ import pty
 import select
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import tempfile
@@ -104,6 +105,19 @@ def dos_path(path):
 
 
 # ---- a scratch board ----------------------------------------------------
+
+def snapshot(top, modes=True):
+    """Every file below top with its bytes (and permission bits), to compare
+    a board before and after a run."""
+    files = {}
+    for folder, _, names in os.walk(top):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                data = f.read()
+            files[os.path.relpath(path, top)] = (data, stat.S_IMODE(os.lstat(path).st_mode)) if modes else data
+    return files
+
 
 def _root_board_files():
     names = ("laston.dat", "callers.log", "status.dat")

@@ -5,11 +5,10 @@ exactly as they were.
 """
 import os
 import shutil
-import stat
 import subprocess
 import unittest
 
-from board import BIN, SmallDisk, _env, command, dos_path, is_root, laston, program_file
+from board import BIN, SmallDisk, _env, command, dos_path, is_root, laston, program_file, snapshot
 from test_colorizer import OLD_LOG, SAMPLE_SLOTS, ColorizerCase
 
 NO_CONFIG = ["", "Config file not found, please read the docs."]
@@ -17,17 +16,6 @@ NO_CONFIG = ["", "Config file not found, please read the docs."]
 # Modes without a write bit; one that forbids reading too only where the
 # tests themselves can still read the file back (root).
 READ_ONLY_MODES = (0o444, 0o400, 0o000) if is_root() else (0o444, 0o400)
-
-
-def snapshot(top):
-    """Every file below top with its bytes and permission bits."""
-    files = {}
-    for folder, _, names in os.walk(top):
-        for name in names:
-            path = os.path.join(folder, name)
-            with open(path, "rb") as f:
-                files[os.path.relpath(path, top)] = (f.read(), stat.S_IMODE(os.lstat(path).st_mode))
-    return files
 
 
 def fill(path):

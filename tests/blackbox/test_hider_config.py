@@ -15,7 +15,7 @@ import threading
 import time
 import unittest
 
-from board import (WINDOWS, ScratchRoot, _env, caller_line, code, command, crlf, dos_path, is_root, laston,
+from board import (WINDOWS, ScratchRoot, _env, snapshot, caller_line, code, command, crlf, dos_path, is_root, laston,
                    posix_only, program_file, slot)
 from test_hider import (OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
 
@@ -28,17 +28,6 @@ PACKED = laston(SLOTS[0], slot(SLOTS[1], rest=SLOTS[0][18:].encode()), SLOTS[2],
 CALLERS = (caller_line(812, " ", "Caller One", "KB", 1), caller_line(813, " ", "Sysop", "2400", 1))
 NEW_CALLERS = [colored(b"  812 ", b"  ", pad(b"Caller One", 45), b"2400    1")]
 NO_CONFIG = ["", "Config file not found, please read the docs."]
-
-
-def snapshot(top):
-    """Every file below top with its bytes."""
-    files = {}
-    for folder, _, names in os.walk(top):
-        for name in names:
-            path = os.path.join(folder, name)
-            with open(path, "rb") as f:
-                files[os.path.relpath(path, top)] = f.read()
-    return files
 
 
 def in_root(name):
@@ -304,19 +293,19 @@ class ConfigFailureTest(HiderCase):
         self.write_laston(*SLOTS)
         self.write_log(*OLD_HEAD, *CALLERS)
         self.write_status()
-        return snapshot(self.data)
+        return snapshot(self.data, modes=False)
 
     def test_missing_config(self):
         before = self.lay_out()
         result = self.hide(cwd=self.data)     # the board's files are here, the configuration is not
         self.assert_console(result, NO_CONFIG)
-        self.assertEqual(snapshot(self.data), before)
+        self.assertEqual(snapshot(self.data, modes=False), before)
 
     def test_config_that_cannot_be_opened(self):
         os.makedirs(self.path("vezi_zu.cfg"))
         before = self.lay_out()
         self.assert_console(self.hide(), NO_CONFIG)
-        self.assertEqual(snapshot(self.data), before)
+        self.assertEqual(snapshot(self.data, modes=False), before)
 
     def test_config_beside_the_program_is_not_used(self):
         programs = self.path("programs")
@@ -330,7 +319,7 @@ class ConfigFailureTest(HiderCase):
                            timeout=60)
         self.assertEqual(p.returncode, 0)
         self.assertEqual(p.stdout.decode().split("\n")[1:], NO_CONFIG + [""])
-        self.assertEqual(snapshot(self.data), before)
+        self.assertEqual(snapshot(self.data, modes=False), before)
 
     def test_colour_line_that_is_no_number(self):
         for text in ("14x", "x", "1.5", "$", "+", "-", "$G", "0x0E", "1,5", "$100000000", "2147483648",
@@ -345,7 +334,7 @@ class ConfigFailureTest(HiderCase):
                 self.assertTrue(lines[0].startswith("Corvex BBS Sysop Hider "), lines[0])
                 self.assertEqual(lines[1], "")
                 self.assert_report(lines[2:], 106)
-                self.assertEqual(snapshot(self.data), before)
+                self.assertEqual(snapshot(self.data, modes=False), before)
 
     def test_blank_colour_line_shifts_a_directory_into_the_colours(self):
         # Line 9 blank: the eighth colour is read from line 14, a directory.
@@ -357,7 +346,7 @@ class ConfigFailureTest(HiderCase):
         lines = result.text.split("\n")
         self.assertEqual(lines[1], "")
         self.assert_report(lines[2:], 106)
-        self.assertEqual(snapshot(self.data), before)
+        self.assertEqual(snapshot(self.data, modes=False), before)
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ import os
 import stat
 import unittest
 
-from board import SmallDisk, caller_line, crlf, dos_path, is_root, posix_only, laston, slot
+from board import SmallDisk, caller_line, crlf, dos_path, is_root, laston, posix_only, slot, snapshot
 from test_hider import (BANNER, OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
 
 SLOTS = ("812: Caller One, Sample Net", "77: The Sysop, Net")
@@ -24,17 +24,6 @@ READ_ONLY_MODES = (0o444, 0o400, 0o000) if is_root() else (0o444, 0o400)
 
 ANNOUNCEMENT = ["", "Checking callers, sorting list and colorizing CALLERS.LOG :", "",
                 "Removing the following people from CALLERS.LOG:", "", "Sysop     Ghost Rider     bob"]
-
-
-def snapshot(top):
-    """Every file below top with its bytes and permission bits."""
-    files = {}
-    for folder, _, names in os.walk(top):
-        for name in names:
-            path = os.path.join(folder, name)
-            with open(path, "rb") as f:
-                files[os.path.relpath(path, top)] = (f.read(), stat.S_IMODE(os.lstat(path).st_mode))
-    return files
 
 
 class FailureCase(HiderCase):
