@@ -18,6 +18,9 @@
 #include <map>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "files.h"
 #include "host.h"
 
 /// The kinds of file call, for counting and for planned failures.
@@ -48,3 +51,20 @@ int MemoryCallCount(MemoryCall kind);
 uint8_t MemoryLastOpenMode();
 /// Handles currently open, replacements included.
 int MemoryOpenHandles();
+
+/// A test over the in-memory files: installed for each test, with the
+/// automatic stop on and no error pending, and everything put back after it.
+class MemoryFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallMemoryFiles();
+    SetAutomaticStop(true);
+    TakeIoError();
+  }
+  void TearDown() override {
+    SetAutomaticStop(true);
+    TakeIoError();
+    RecordOpenMode = 2;
+    RemoveMemoryFiles();
+  }
+};

@@ -157,11 +157,7 @@ void ReportToStderr(const Str& text) {
 // Exits with the stop's code when the file is as it was, else with 99.
 void ExitIfUnchanged(uint8_t code) { _exit(MemoryFiles()[kPath] == g_before ? code : 99); }
 
-class CreateLastCallersFile : public ::testing::Test {
- protected:
-  void SetUp() override { InstallMemoryFiles(); }
-  void TearDown() override { RemoveMemoryFiles(); }
-};
+class CreateLastCallersFile : public MemoryFilesTest {};
 
 TEST_F(CreateLastCallersFile, AMissingFileBecomesEightEmptySlots) {
   CreateLastCallers(P(kPath));

@@ -21,20 +21,8 @@ namespace {
 const std::string kText = "C:\\BBS\\callers.log";
 const std::string kRecords = "C:\\BBS\\laston.dat";
 
-class Files : public ::testing::Test {
+class Files : public MemoryFilesTest {
  protected:
-  void SetUp() override {
-    InstallMemoryFiles();
-    SetAutomaticStop(true);
-    TakeIoError();
-  }
-  void TearDown() override {
-    SetAutomaticStop(true);
-    TakeIoError();
-    RecordOpenMode = 2;
-    RemoveMemoryFiles();
-  }
-
   void Open(TextFile& f, const std::string& content, uint32_t chunk = 0) {
     MemoryFiles()[kText] = content;
     SetMemoryReadChunk(chunk);

@@ -49,20 +49,7 @@ TEST(LastCallersPath, OneBackslashThenTheLowerCaseName) {
   for (const auto& [dir, want] : cases) EXPECT_EQ(Of(LastCallersPath(S(dir))), want) << dir;
 }
 
-class LastCallersFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    InstallMemoryFiles();
-    SetAutomaticStop(true);
-    TakeIoError();
-  }
-  void TearDown() override {
-    SetAutomaticStop(true);
-    TakeIoError();
-    RecordOpenMode = 2;
-    RemoveMemoryFiles();
-  }
-};
+class LastCallersFile : public MemoryFilesTest {};
 
 TEST_F(LastCallersFile, CreateLeavesExactly1288ZeroBytesAndClosesTheFile) {
   CreateLastCallers(S(kPath));

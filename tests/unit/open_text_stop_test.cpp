@@ -25,19 +25,7 @@ void ReportToStderr(const Str& text) {
 }
 void ExitAtOnce(uint8_t code) { _exit(code); }
 
-class OpenTextStop : public ::testing::Test {
- protected:
-  void SetUp() override {
-    InstallMemoryFiles();
-    SetAutomaticStop(true);
-    TakeIoError();
-  }
-  void TearDown() override {
-    SetAutomaticStop(true);
-    TakeIoError();
-    RemoveMemoryFiles();
-  }
-};
+class OpenTextStop : public MemoryFilesTest {};
 
 // The open's outcome, with the stop off as the programs run it.
 uint16_t OpenQuietly(TextFile& f) {
