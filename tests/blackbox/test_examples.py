@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import unittest
 
-from board import (BIN, ROOT, BoardTestCase, caller_line, code, crlf, dos_path, faked_date, laston, posix_only,
+from board import (BIN, ROOT, BoardTestCase, _env, caller_line, code, crlf, dos_path, faked_date, laston, posix_only,
                    program_file, run)
 
 EXAMPLES = os.path.join(ROOT, "examples")
@@ -148,7 +148,8 @@ class ExampleSchedules(BoardTestCase):
         """Runs a crontab command as cron does: /bin/sh -c, no input, what it
         prints being what cron mails."""
         p = subprocess.run([*faked_date("2026-12-21 10:00:00"), "/bin/sh", "-c", self.pointed(job)],
-                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=_env(),
+                           timeout=60)
         self.assertEqual(p.returncode, 0)
         return p.stdout.decode()
 
@@ -209,7 +210,7 @@ class ExampleSchedules(BoardTestCase):
                 with open(log, "ab") as out:
                     p = subprocess.run([*faked_date("2026-12-21 10:00:00"), self.pointed(s["ExecStart"]).decode()],
                                        cwd=self.pointed(s["WorkingDirectory"]).decode(), stdin=subprocess.DEVNULL,
-                                       stdout=out, timeout=60)
+                                       stdout=out, env=_env(), timeout=60)
                 self.assertEqual(p.returncode, 0)
                 self.assertIn("All done with CALLERS.LOG", self.log(os.path.basename(log)))
 
