@@ -6,7 +6,10 @@ length byte and 160 characters), CALLERS.LOG (the board's column layout, CR LF
 line ends), STATUS.DAT (one 6253-byte record), and the two programs'
 configuration files, "vezi_zu.cfg" and "zudavaz.cfg". The board writes its
 file names in capitals; the configuration names the board directory in DOS
-form (C: and backslashes), as a sysop would.
+form (C: and backslashes), as a sysop would: by default the directory itself
+as the Linux programs see it (C: standing for the root), or the directory given
+as the second argument, such as C:\BBS for a board that DOS or an emulator
+sees as that directory.
 """
 import os
 import sys
@@ -57,8 +60,8 @@ def write_lines(path, lines):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: make_sample_board.py DIRECTORY")
+    if len(sys.argv) not in (2, 3):
+        sys.exit("usage: make_sample_board.py DIRECTORY [CONFIGURED_DIRECTORY]")
     board = sys.argv[1]
     os.makedirs(board, exist_ok=True)
     with open(os.path.join(board, "LASTON.DAT"), "wb") as f:
@@ -72,7 +75,7 @@ def main():
     status[261:261 + len(name)] = name
     with open(os.path.join(board, "STATUS.DAT"), "wb") as f:
         f.write(status)
-    where = dos_dir(board)
+    where = sys.argv[2] if len(sys.argv) == 3 else dos_dir(board)
     write_lines(os.path.join(board, "vezi_zu.cfg"), [
         where, "Sysop Rook", "", "", "The Sample Board",
         "2", "3", "1", "8", "5", "9", "4", "0", where, where + "\\",
