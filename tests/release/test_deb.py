@@ -67,6 +67,26 @@ class DebTest(unittest.TestCase):
         with open(os.path.join(self.root, DOC, "LICENSE")) as f:
             self.assertIn("MIT License", f.read())
 
+    def test_install_tree_is_the_package_tree(self):
+        # cmake --install of the build the package was made from: the same
+        # files under the prefix, the same bytes but for the programs (the
+        # package's are stripped).
+        build = os.path.join(ROOT, "build-release")
+        prefix = tempfile.mkdtemp(prefix="install-")
+        self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
+        subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
+        installed = {os.path.relpath(os.path.join(d, n), prefix): os.path.join(d, n)
+                     for d, _, names in os.walk(prefix) for n in names}
+        packaged = {os.path.relpath(os.path.join(d, n), os.path.join(self.root, "usr")): os.path.join(d, n)
+                    for d, _, names in os.walk(os.path.join(self.root, "usr")) for n in names}
+        self.assertEqual(set(installed), set(packaged))
+        self.assertIn("share/man/man1/hider.1.gz", installed)
+        self.assertIn("share/doc/corvex-bbs-tools/examples/vezi_zu.cfg", installed)
+        for name in installed:
+            if not name.startswith("bin/"):
+                with open(installed[name], "rb") as a, open(packaged[name], "rb") as b:
+                    self.assertEqual(a.read(), b.read(), name)
+
     def test_lintian(self):
         if shutil.which("lintian") is None:
             self.skipTest("lintian is not installed")
@@ -89,9 +109,12 @@ class DebTest(unittest.TestCase):
                                        stderr=subprocess.PIPE, text=True)
                 self.assertEqual((plain.returncode, plain.stderr), (0, ""))
                 shown = subprocess.run(["man", "--warnings", "-l", page], stdout=subprocess.PIPE,
-                                       stderr=subprocess.PIPE, text=True, env=dict(os.environ, MANWIDTH="80"))
+                                       stderr=subprocess.PIPE, text=True,
+                                       env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
                 self.assertEqual((shown.returncode, shown.stderr), (0, ""))
                 self.assertIn("EXIT STATUS", shown.stdout)
+                for line in shown.stdout.splitlines():
+                    self.assertLessEqual(len(line), 80, line)
 
     def run_both(self, program, args=(), terminal=False):
         """The package's program and the build's, each on a fresh sample board
