@@ -126,12 +126,12 @@ class NeedDebianPackagesTest(unittest.TestCase):
 
     def test_user_without_a_way_to_install_stops_before_building(self):
         have = [p for p in NEEDED if p not in ("faketime", "tmux")]
-        for sudo_exists, how in ((True, "sudo apt-get install"), (False, "(as root) apt-get install")):
+        for sudo_exists, how in ((True, "with: sudo apt-get install"), (False, "as root with: apt-get install")):
             with self.subTest(sudo_exists=sudo_exists):
                 code, err, log = self.run_tests(have, uid=1000, sudo_exists=sudo_exists)
                 self.assertEqual(code, 1)
                 self.assertEqual(err, f"run-tests: missing Debian packages: faketime tmux; "
-                                      f"install them with: {how} faketime tmux\n")
+                                      f"install them {how} faketime tmux\n")
                 self.assertEqual(self.built(log), [], "built without the packages")
                 self.assertFalse(any(line.startswith("apt-get") for line in log))
 
