@@ -3,8 +3,8 @@
 #   cmake --install build --prefix <dir>    bin/, share/man/man1/, share/doc/corvex-bbs-tools/
 #   cd build && cpack                       corvex-bbs-tools_<version>_amd64.deb (tools/make-release)
 #
-# The doc directory holds the sysop's guide (every page of docs/, so pages
-# added later come along), README.md, LICENSE, CHANGELOG.md, the Linux
+# The doc directory holds the sysop's guide (every page of docs/ and its
+# pictures in images/, so files added later come along), README.md, LICENSE, CHANGELOG.md, the Linux
 # example configurations (the whole folder) and the two files Debian looks
 # for in every package: copyright and changelog.gz.
 include(GNUInstallDirs)
@@ -40,9 +40,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_
               ${BOARD_GUIDE_PAGES} ${BOARD_PACKAGING_DIR}/debian/copyright
               ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${BOARD_DOC_DIR})
-if(EXISTS ${CMAKE_SOURCE_DIR}/docs/images)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images DESTINATION ${BOARD_DOC_DIR})
-endif()
+file(GLOB BOARD_GUIDE_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/images/*)
+install(FILES ${BOARD_GUIDE_PICTURES} DESTINATION ${BOARD_DOC_DIR}/images)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/linux/ DESTINATION ${BOARD_DOC_DIR}/examples)
 
 set(CPACK_GENERATOR DEB)
