@@ -6,6 +6,7 @@ import glob
 import os
 import re
 import shutil
+import subprocess
 import tempfile
 import unittest
 import zipfile
@@ -115,6 +116,19 @@ class DosArchiveRunTest(DosBoardCase):
         self.assertTrue(self.read("CALLERS.LOG").startswith(b"\x032\"The Sample Board\" callers for Monday, 12/21/26"))
 
 
+WINDOWS_BIN = os.path.join(ROOT, "build-windows", "bin")
+
+
+def code_of(exe):
+    """The bytes of a Windows program's code section."""
+    out = exe + ".text"
+    subprocess.run(["x86_64-w64-mingw32-objcopy", "-O", "binary", "-j", ".text", exe, out], check=True)
+    with open(out, "rb") as f:
+        data = f.read()
+    os.remove(out)
+    return data
+
+
 class WindowsArchiveTest(unittest.TestCase):
 
     @classmethod
@@ -137,6 +151,13 @@ class WindowsArchiveTest(unittest.TestCase):
             self.assertEqual(data[:2], b"MZ")
             pe = int.from_bytes(data[0x3C:0x40], "little")
             self.assertEqual(data[pe:pe + 6], b"PE\0\0\x64\x86", f"{exe} is a 64-bit Windows program")
+            # The build the Windows suite tested, stripped: the same code.
+            with tempfile.TemporaryDirectory() as work:
+                packed = os.path.join(work, exe)
+                with open(packed, "wb") as f:
+                    f.write(data)
+                self.assertEqual(code_of(packed), code_of(os.path.join(WINDOWS_BIN, exe)),
+                                 f"{exe} is not the one built and tested")
         for name in ("README.TXT", "LICENSE.TXT", "CHANGELOG.TXT"):
             with self.subTest(name=name):
                 assert_plain(self, text_lines(self.files[self.top + name], "utf-8"), 80)
