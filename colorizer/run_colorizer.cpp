@@ -1,4 +1,5 @@
 #include "colorizer.h"
+#include "command_line.h"
 #include "console.h"
 
 namespace {
@@ -11,6 +12,7 @@ void WritePiece(uint8_t color, const Str& text) {
 }  // namespace
 
 void RunColorizer() {
+  TakeCommandLine(ColorizerUsage);
   StartConsole();
   ClearScreen();
   WritePiece(14, Text("Corvex BBS \"Caller.Log\" Colorizer "));

@@ -91,6 +91,16 @@ struct Host {
   /// removes any file created new and not closed yet, restores the terminal
   /// and flushes the console. Never returns.
   void (*exit)(uint8_t code);
+
+  /// How many arguments the program was started with, its own name not
+  /// counted (at most 255).
+  uint8_t (*argumentCount)();
+  /// Argument index (from 0) as it was typed: its bytes as the host gives
+  /// them (code page 437 on DOS and Windows), at most 255.
+  Str (*argument)(uint8_t index);
+  /// Writes line and the host's line end to standard output as plain text,
+  /// past the console and its screen: the answer to an argument (the usage).
+  void (*writeLine)(const Str& line);
 };
 
 extern Host g_host;

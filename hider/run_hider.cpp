@@ -1,3 +1,4 @@
+#include "command_line.h"
 #include "console.h"
 #include "hider.h"
 
@@ -11,6 +12,7 @@ void WritePiece(uint8_t color, const Str& text) {
 }  // namespace
 
 void RunHider() {
+  TakeCommandLine(HiderUsage);
   StartConsole();
   ClearScreen();
   g_hider.StartDir = CurrentDirectory();

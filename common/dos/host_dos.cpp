@@ -20,4 +20,7 @@ Host g_host = {
     DosReport,
     DosLastErrorDetail,
     DosExit,
+    DosArgumentCount,
+    DosArgument,
+    DosWriteLine,
 };

@@ -33,3 +33,8 @@ HostDate DosToday();
 void DosPause(uint32_t ms);
 Str DosCurrentDirectory();
 void DosExit(uint8_t code);
+
+// The command line and plain lines on standard output (command_line_dos.cpp).
+uint8_t DosArgumentCount();
+Str DosArgument(uint8_t index);
+void DosWriteLine(const Str& line);

@@ -20,4 +20,7 @@ Host g_host = {
     PosixReport,
     PosixLastErrorDetail,
     PosixExit,
+    PosixArgumentCount,
+    PosixArgument,
+    PosixWriteLine,
 };

@@ -37,3 +37,8 @@ void PosixPause(uint32_t ms);
 Str PosixCurrentDirectory();
 void PosixReport(const Str& text);
 void PosixExit(uint8_t code);
+
+// The command line and plain lines on standard output (command_line_posix.cpp).
+uint8_t PosixArgumentCount();
+Str PosixArgument(uint8_t index);
+void PosixWriteLine(const Str& line);

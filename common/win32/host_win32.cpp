@@ -20,4 +20,7 @@ Host g_host = {
     Win32Report,
     Win32LastErrorDetail,
     Win32Exit,
+    Win32ArgumentCount,
+    Win32Argument,
+    Win32WriteLine,
 };

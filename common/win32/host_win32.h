@@ -54,3 +54,8 @@ void Win32Pause(uint32_t ms);
 Str Win32CurrentDirectory();
 void Win32Report(const Str& text);
 void Win32Exit(uint8_t code);
+
+// The command line and plain lines on standard output (command_line_win32.cpp).
+uint8_t Win32ArgumentCount();
+Str Win32Argument(uint8_t index);
+void Win32WriteLine(const Str& line);

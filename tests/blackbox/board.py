@@ -212,24 +212,24 @@ def faked_date(date, speed=50):
     return ["env", f"LD_PRELOAD={FAKETIME_LIB}", f"FAKETIME={clock}"]
 
 
-def command(program, date=FIXED_DATE):
-    """The command line of a built program under a fixed date."""
+def command(program, date=FIXED_DATE, args=()):
+    """The command line of a built program under a fixed date, with args."""
     exe = program_file(program)
     if date is None:
-        return [*RUNNER, exe]
-    return [*faked_date(date), *RUNNER, exe]
+        return [*RUNNER, exe, *args]
+    return [*faked_date(date), *RUNNER, exe, *args]
 
 
-def run(program, cwd, date=FIXED_DATE, stdin=subprocess.DEVNULL, timeout=60):
+def run(program, cwd, date=FIXED_DATE, stdin=subprocess.DEVNULL, timeout=60, args=()):
     """Runs a program with its console redirected to a pipe."""
-    p = subprocess.run(command(program, date), cwd=cwd, stdin=stdin, stdout=subprocess.PIPE,
+    p = subprocess.run(command(program, date, args), cwd=cwd, stdin=stdin, stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, env=_env(), timeout=timeout)
     if p.stderr:
         raise AssertionError(f"{program} wrote to standard error:\n{p.stderr.decode(errors='replace')}")
     return Run(p.returncode, p.stdout)
 
 
-def run_on_terminal(program, cwd, date=FIXED_DATE, rows=60, keys=None, key_delay=0.3, timeout=60):
+def run_on_terminal(program, cwd, date=FIXED_DATE, rows=60, keys=None, key_delay=0.3, timeout=60, args=()):
     """Runs a program on a pseudo-terminal of 80 columns, pressing keys (bytes)
     after key_delay seconds, and returns its output and the screen as tmux
     shows it."""
@@ -237,8 +237,8 @@ def run_on_terminal(program, cwd, date=FIXED_DATE, rows=60, keys=None, key_delay
     if pid == 0:
         try:
             os.chdir(cwd)
-            args = command(program, date)
-            os.execvpe(args[0], args, _env())
+            line = command(program, date, args)
+            os.execvpe(line[0], line, _env())
         finally:
             os._exit(127)
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))

@@ -126,7 +126,7 @@ def programs_built():
 
 
 def run_dos(board, program, cwd="\\", date=FIXED_DATE, on_screen=False, stdin_nul=True, freesize=None,
-            before=(), timeout=120):
+            before=(), timeout=120, args="", programs=None):
     """Runs program ("hider" or "colorizer") in DOSBox with board as C: and
     cwd (a DOS directory on C:) as its current directory.
 
@@ -135,12 +135,15 @@ def run_dos(board, program, cwd="\\", date=FIXED_DATE, on_screen=False, stdin_nu
     False. on_screen: the program writes to the BIOS screen; a key press is
     put in the keyboard buffer first, and the screen is read back after.
     freesize: megabytes of free space DOSBox reports for C:. before: batch
-    lines to run first (on C:, in cwd)."""
+    lines to run first (on C:, in cwd). args: the command tail typed after the
+    program's name (" /?"). programs: the directory to take the programs
+    from, instead of the build's."""
     harness = tempfile.mkdtemp(prefix="dos-harness-")
     try:
         for name in (*PROGRAMS.values(), *HELPERS):
-            shutil.copy(os.path.join(DOS_BIN, name), harness)
-        exe = "D:\\" + PROGRAMS[program]
+            where = programs if programs is not None and name in PROGRAMS.values() else DOS_BIN
+            shutil.copy(os.path.join(where, name), harness)
+        exe = "D:\\" + PROGRAMS[program] + args
         mount = f"mount c {board}" + (f" -freesize {freesize}" if freesize is not None else "")
         lines = ["@ECHO OFF", "c:", f"cd {cwd}", *before]
         if on_screen:

@@ -111,10 +111,10 @@ void WrapEntry(const char* name) {
   g_host.*Entry = &Wrap<Entry, F>::Call;
 }
 
-// The host table has these eight file entries and ten others (console, clock,
-// directory, report, error detail, exit). A table that grows needs its new
-// entry sorted here: wrapped below if it touches a file.
-static_assert(sizeof(Host) == 18 * sizeof(void*), "a new host entry: wrap it here if it is a file call");
+// The host table has these eight file entries and thirteen others (console,
+// clock, directory, report, error detail, exit, command line). A table that
+// grows needs its new entry sorted here: wrapped below if it touches a file.
+static_assert(sizeof(Host) == 21 * sizeof(void*), "a new host entry: wrap it here if it is a file call");
 
 void WrapFileEntries() {
   WrapEntry<&Host::open>("open");
@@ -156,6 +156,8 @@ bool ParseNumber(const char* text, long low, long high, long* value) {
   return true;
 }
 
+uint8_t NoArguments() { return 0; }
+
 }  // namespace
 
 void InstallFaultHost(int fail_at, uint16_t error) {
@@ -170,6 +172,9 @@ void InstallFaultHost(int fail_at, uint16_t error) {
   WrapFileEntries();
   g_host.lastErrorDetail = FaultErrorDetail;
   g_host.exit = FaultExit;
+  // The plan is this test program's own command line: the program under
+  // test runs as the board starts it, with no argument.
+  g_host.argumentCount = NoArguments;
 }
 
 bool InstallFaultHostFromArguments(int argc, char** argv) {
