@@ -39,7 +39,7 @@ int g_lastErrno = 0;
 //   EMFILE, ENFILE              4 (too many open files)
 //   EEXIST                     80 (file exists: a create of a new file)
 //   EBADF                       6 (invalid handle)
-//   ENOSPC, EDQUOT            101 (disk full)
+//   ENOSPC, EDQUOT, EFBIG     101 (disk full; EFBIG: a file-size limit)
 //   EIO                        29 (write fault) when writing or flushing,
 //                              30 (read fault) at every other step, which
 //                                 all read the disk
@@ -67,6 +67,7 @@ uint16_t Fail(int err, Step step) {
       return 80;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return 101;
     case EIO:
       return step == Step::Write ? 29 : 30;

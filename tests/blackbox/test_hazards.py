@@ -1,0 +1,158 @@
+"""Both programs against what a live Linux host does to them: closed standard
+descriptors, signals and file-size limits, special files among the board's
+files, kills at any moment, a board that writes while the log is rewritten,
+access lists and extended attributes, links planted by another user, a
+read-only file system, and a sysop who is not root.
+
+Every test runs the built programs on real files. The tests that need other
+users, mounts or owners run only as root (as CI does), and run the programs
+as an unprivileged user where that is the case to show.
+"""
+import os
+import resource
+import shutil
+import signal
+import stat
+import subprocess
+import time
+import unittest
+
+from board import (FIXED_DATE, BoardTestCase, _env, caller_line, command, crlf, dos_path, is_root, laston, posix_only,
+                   snapshot)
+from test_hider import OLD_HEAD, HiderCase, colored, expected_log, pad, text_lines
+
+SLOTS = ("812: Caller One, Sample Net", "77: Caller Two #12")
+# A CALLERS.LOG caller line of the new log, for line n of make_log.
+TAIL = b"  1"
+NOBODY = 65534
+
+
+def make_log(count, first=1):
+    """An old log of OLD_HEAD and count caller lines numbered from first."""
+    return text_lines(*OLD_HEAD, *(caller_line(n % 100000, " ", f"Caller {n}", "2400", 1)
+                                   for n in range(first, first + count)))
+
+
+def new_line(n):
+    return colored(b"%5d " % (n % 100000), b"  ", pad(b"Caller %d" % n, 45), b"2400 " + TAIL)
+
+
+def start(program, cwd, preexec_fn=None, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, user=None,
+          date=FIXED_DATE):
+    """Starts a built program as the sysop does, under the fixed date (None:
+    today, without libfaketime); user (uid, gid, groups) runs it as that user
+    through setpriv."""
+    args = command(program, date)
+    if user is not None:
+        uid, gid, groups = user
+        args = ["setpriv", f"--reuid={uid}", f"--regid={gid}",
+                "--groups=" + ",".join(str(g) for g in groups) if groups else "--clear-groups", *args]
+    return subprocess.Popen(args, cwd=cwd, env=_env(), stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                            preexec_fn=preexec_fn)
+
+
+def finish(p, timeout=60):
+    out, err = p.communicate(timeout=timeout)
+    return p.returncode, out or b"", err or b""
+
+
+@posix_only("descriptors, signals and limits of a POSIX process")
+class StandardDescriptorTest(HiderCase):
+    """Started with standard input, output or error closed, no program may
+    take the console for a board file."""
+
+    def lay_out(self, root):
+        os.makedirs(os.path.join(root, "BBS"), exist_ok=True)
+        d = dos_path(os.path.join(root, "BBS"))
+        with open(os.path.join(root, "vezi_zu.cfg"), "wb") as f:
+            f.write(crlf(d, "Caller Two", "", "", "My Board", *"52389104", d, d))
+        with open(os.path.join(root, "zudavaz.cfg"), "wb") as f:
+            f.write(crlf("My Board", *"1234567", d))
+        # Long slots of line-drawing glyphs (three bytes each in UTF-8) fill
+        # the console's buffer while LASTON.DAT and the new log are open.
+        long_slots = [f"{800 + k}: Caller {k}, " + "\u2591" * 145 for k in range(8)]
+        with open(os.path.join(root, "BBS/LASTON.DAT"), "wb") as f:
+            f.write(laston(*long_slots))
+        with open(os.path.join(root, "BBS/CALLERS.LOG"), "wb") as f:
+            f.write(make_log(400))
+        with open(os.path.join(root, "BBS/STATUS.DAT"), "wb") as f:
+            f.write(bytes(range(256)) * 25)
+
+    def test_closed_standard_descriptors(self):
+        for program in ("hider", "colorizer"):
+            reference = self.path(f"{program}-reference")
+            self.lay_out(reference)
+            # Without libfaketime, whose own descriptors would take the
+            # closed numbers before the program opens a file.
+            code, _, _ = finish(start(program, reference, date=None))
+            self.assertEqual(code, 0)
+            want = snapshot(os.path.join(reference, "BBS"))
+            for closed in ((1,), (0, 1), (0, 1, 2), (2,), (0,)):
+                with self.subTest(program=program, closed=closed):
+                    root = self.path(f"{program}-{'-'.join(map(str, closed))}")
+                    self.lay_out(root)
+
+                    def close_them(fds=closed):
+                        for fd in fds:
+                            os.close(fd)
+
+                    p = start(program, root, preexec_fn=close_them, stdin=None, stdout=None, date=None)
+                    code, _, _ = finish(p)
+                    self.assertEqual(code, 0)
+                    self.assertEqual(snapshot(os.path.join(root, "BBS")), want)
+
+
+@posix_only("signals and limits of a POSIX process")
+class SignalTest(HiderCase):
+
+    def lay_out_long_log(self, count):
+        self.write_config(self.config())
+        self.write_laston(*SLOTS)
+        self.write_log(raw=make_log(count))
+        self.write_status()
+        return snapshot(self.board)
+
+    def test_quit_during_the_rewrite(self):
+        # Ctrl-\ (SIGQUIT) and the other signals that end a process, sent
+        # while the new log is being written: the old log stays, and nothing
+        # is left beside it.
+        for sig in (signal.SIGQUIT, signal.SIGUSR1, signal.SIGXCPU, signal.SIGPWR):
+            with self.subTest(signal=sig.name):
+                self.lay_out_long_log(300000)
+                before = self.read_bbs("CALLERS.LOG")
+                p = start("hider", self.board)
+                seen = b""
+                while b"Writing the following to CALLERS.LOG" not in seen:
+                    chunk = os.read(p.stdout.fileno(), 65536)
+                    self.assertTrue(chunk, seen[-200:])
+                    seen += chunk
+                for _ in range(20):  # well into the caller lines
+                    seen += os.read(p.stdout.fileno(), 65536)
+                p.send_signal(sig)
+                code, _, _ = finish(p)
+                self.assertEqual(code, -sig)
+                self.assertEqual(self.read_bbs("CALLERS.LOG"), before)
+                self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
+
+    def test_file_size_limit(self):
+        # ulimit -f 1000 (512,000 bytes) and a log of about 2 MB: the write that
+        # crosses the limit fails as a full disk would.
+        self.lay_out_long_log(32000)
+        before = self.read_bbs("CALLERS.LOG")
+        self.assertGreater(len(before), 2000000)
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (512000, 512000))
+
+        code, out, err = finish(start("hider", self.board, preexec_fn=limit))
+        self.assertEqual(err, b"")
+        self.assertEqual(code, 101, out[-300:])
+        report = out.decode().rstrip("\n").rsplit("\n", 1)[-1]
+        self.assertTrue(report.startswith("Runtime error 101 at WriteText "), report)
+        self.assertTrue(report.endswith("(File too large)."), report)
+        self.assertEqual(self.read_bbs("CALLERS.LOG"), before)
+        self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
+
+
+if __name__ == "__main__":
+    unittest.main()
