@@ -25,7 +25,12 @@ enum class Step : uint8_t {
   Write,      // writing, flushing to the disk, putting a replacement in place
 };
 
-// errno of the last failing call, for PosixLastErrorDetail; 0 until one fails.
+// Failures of the host's own rules, below every errno value, so that they
+// pass through Fail like an errno and give their own text in the report.
+constexpr int NotRegularFile = -1;  // a pipe, device or socket where a file should be
+
+// errno of the last failing call (or one of the values above), for
+// PosixLastErrorDetail; 0 until one fails.
 int g_lastErrno = 0;
 
 // The one translation from errno to the DOS error numbers of host.h; it also
@@ -34,8 +39,9 @@ int g_lastErrno = 0;
 //   ENOTDIR                     3 (path not found: through a file)
 //   ENAMETOOLONG, ELOOP         3 (no path the system can follow)
 //   EACCES, EPERM, EROFS,
-//   EISDIR                      5 (access denied; a read-only file or a
-//                                 directory opened as a file as well)
+//   EISDIR, NotRegularFile      5 (access denied; a read-only file, a
+//                                 directory, pipe or device opened as a
+//                                 file as well)
 //   EMFILE, ENFILE              4 (too many open files)
 //   EEXIST                     80 (file exists: a create of a new file)
 //   EBADF                       6 (invalid handle)
@@ -57,6 +63,7 @@ uint16_t Fail(int err, Step step) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case NotRegularFile:
       return 5;
     case EMFILE:
     case ENFILE:
@@ -194,13 +201,19 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   struct stat st;
   if (stat(native, &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR, Step::Open);
+    // A pipe, device or socket is no board file: reading one would wait for
+    // a writer or never end (/dev/zero), and opening a device may act on it.
+    if (!S_ISREG(st.st_mode)) return Fail(NotRegularFile, Step::Open);
     if ((creating || access != 0) && (st.st_mode & 0222) == 0) return Fail(EACCES, Step::Open);
     if (createNew) return Fail(EEXIST, Step::Open);
   } else if (errno != ENOENT) {
     return Fail(errno, Step::Open);
   }
 
-  int flags = O_CLOEXEC;
+  // Non-blocking, so that a pipe put in the file's place since the check
+  // above does not hold the open up; the descriptor is checked and made
+  // blocking again below.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   if (creating) {
     // Creating always gives read/write, as DOS does (and a read-only
     // truncating open is undefined here).
@@ -214,6 +227,20 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   // With O_CREAT a missing name is created, so ENOENT means its directory is
   // missing.
   if (fd < 0) return Fail(errno, creating ? Step::Directory : Step::Open);
+  struct stat opened;
+  int e = 0;
+  if (fstat(fd, &opened) != 0) {
+    e = errno;
+  } else if (!S_ISREG(opened.st_mode)) {
+    e = NotRegularFile;
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    e = errno;
+  }
+  if (e != 0) {
+    close(fd);
+    if (createNew) unlink(native);  // made by this open
+    return Fail(e, Step::Open);
+  }
 
   g_files[slot] = OpenFile{true, fd, access, static_cast<uint8_t>(mode & 0x70), false, 0};
   if (createNew) {
@@ -300,7 +327,7 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR, Step::Open);
     // A device, pipe or socket is no text file to replace; renaming over it
     // would destroy it.
-    if (!S_ISREG(st.st_mode)) return Fail(EPERM, Step::Open);
+    if (!S_ISREG(st.st_mode)) return Fail(NotRegularFile, Step::Open);
     if ((st.st_mode & 0222) == 0) return Fail(EACCES, Step::Open);  // read-only
   }
   char dir[PosixPathCapacity];
@@ -398,7 +425,7 @@ Str PosixLastErrorDetail() {
   Str s;
   s.len = 0;
   if (g_lastErrno == 0) return s;
-  const char* text = strerror(g_lastErrno);
+  const char* text = g_lastErrno == NotRegularFile ? "Not a regular file" : strerror(g_lastErrno);
   while (s.len < 255 && text[s.len] != 0) {
     s.ch[s.len] = static_cast<uint8_t>(text[s.len]);
     ++s.len;

@@ -154,5 +154,109 @@ class SignalTest(HiderCase):
         self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
 
 
+@posix_only("pipes and devices")
+class SpecialFileTest(HiderCase):
+    """A pipe or a device where a board file should be is refused at once,
+    never read: a pipe without a writer would hold the run forever, and
+    /dev/zero would never end."""
+
+    def lay_out(self):
+        self.end_subtest()  # also after a failed one
+        self.write_config(self.config())
+        self.write_laston(*SLOTS)
+        self.write_log(raw=make_log(5))
+        self.write_status()
+
+    def special(self, name, kind):
+        """Puts a pipe, or a link to /dev/zero, in the place of name for the
+        rest of the subtest."""
+        path = self.path(name)
+        if os.path.exists(path):
+            os.remove(path)
+        if kind == "fifo":
+            os.mkfifo(path)
+        else:
+            os.symlink("/dev/zero", path)
+        self.subtest_cleanups.append(lambda: os.remove(path))
+
+    def setUp(self):
+        super().setUp()
+        self.subtest_cleanups = []
+
+    def end_subtest(self):
+        while self.subtest_cleanups:
+            self.subtest_cleanups.pop()()
+
+    def test_hider(self):
+        not_found = dos_path(self.data) + "CALLERS.LOG was not found, exiting."
+        cases = [
+            ("vezi_zu.cfg", "fifo", 0, "Config file not found, please read the docs."),
+            ("BBS/LASTON.DAT", "fifo", 5, "Runtime error 005 at OpenRecordFile " + dos_path(self.data) +
+             "\\laston.dat (Not a regular file)."),
+            ("BBS/LASTON.DAT", "device", 5, "(Not a regular file)."),
+            ("BBS/CALLERS.LOG", "fifo", 0, not_found),
+            ("BBS/CALLERS.LOG", "device", 0, not_found),
+            ("BBS/STATUS.DAT", "fifo", 0, "All done with CALLERS.LOG"),  # passed over, as a missing one
+            ("BBS/STATUS.DAT", "device", 0, "All done with CALLERS.LOG"),
+        ]
+        for name, kind, code, last in cases:
+            with self.subTest(file=name, kind=kind):
+                self.lay_out()
+                self.special(name, kind)
+                p = subprocess.run(command("hider"), cwd=self.board, env=_env(), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
+                self.assertEqual(p.stderr, b"")
+                self.assertEqual(p.returncode, code, p.stdout[-300:])
+                lines = [line for line in p.stdout.decode().split("\n") if line]
+                self.assertTrue(lines[-1].endswith(last), lines[-1])
+                self.assertTrue(stat.S_ISFIFO(os.lstat(self.path(name)).st_mode) if kind == "fifo"
+                                else os.path.islink(self.path(name)))
+                self.end_subtest()
+
+    def test_colorizer(self):
+        d = dos_path(self.data)
+        cases = [
+            ("zudavaz.cfg", "fifo", 0, "Config file not found, please read the docs."),
+            ("BBS/LASTON.DAT", "fifo", 0, "Error: " + d + "\\Laston.Dat not found."),
+            ("BBS/LASTON.DAT", "device", 0, "Error: " + d + "\\Laston.Dat not found."),
+            ("BBS/CALLERS.LOG", "fifo", 5, "Runtime error 005 at CreateTextFile " + d +
+             "\\callers.log (Not a regular file)."),
+        ]
+        for name, kind, code, last in cases:
+            with self.subTest(file=name, kind=kind):
+                self.end_subtest()  # also after a failed one
+                with open(self.path("zudavaz.cfg"), "wb") as f:
+                    f.write(crlf("My Board", *"1234567", d))
+                self.write_laston(*SLOTS)
+                self.special(name, kind)
+                p = subprocess.run(command("colorizer"), cwd=self.board, env=_env(), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
+                self.assertEqual(p.stderr, b"")
+                self.assertEqual(p.returncode, code, p.stdout[-300:])
+                lines = [line for line in p.stdout.decode().split("\n") if line]
+                self.assertEqual(lines[-1], last)
+                self.end_subtest()
+
+
+@posix_only("mounts")
+@unittest.skipUnless(is_root(), "a read-only bind mount needs root")
+class ReadOnlyFileSystemTest(HiderCase):
+
+    def test_read_only_mount_reports_access_denied(self):
+        self.write_config(self.config())
+        self.write_laston(*SLOTS)
+        self.write_log(raw=make_log(5))
+        self.write_status()
+        before = snapshot(self.data)
+        subprocess.run(["mount", "--bind", self.data, self.data], check=True)
+        self.addCleanup(subprocess.run, ["umount", self.data])
+        subprocess.run(["mount", "-o", "remount,ro,bind", self.data], check=True)
+        result = self.hide(expect=5)
+        self.assertEqual(result.text.rstrip("\n").rsplit("\n", 1)[-1],
+                         "Runtime error 005 at OpenRecordFile " + dos_path(self.data) +
+                         "\\laston.dat (Read-only file system).")
+        self.assertEqual(snapshot(self.data), before)
+
+
 if __name__ == "__main__":
     unittest.main()
