@@ -23,7 +23,7 @@ from test_hider import OLD_HEAD, HiderCase, colored, expected_log, pad, text_lin
 
 SLOTS = ("812: Caller One, Sample Net", "77: Caller Two #12")
 # A CALLERS.LOG caller line of the new log, for line n of make_log.
-TAIL = b"  1"
+TAIL = b"   1"
 NOBODY = 65534
 
 
@@ -256,6 +256,158 @@ class ReadOnlyFileSystemTest(HiderCase):
                          "Runtime error 005 at OpenRecordFile " + dos_path(self.data) +
                          "\\laston.dat (Read-only file system).")
         self.assertEqual(snapshot(self.data), before)
+
+
+BOARD_FILES = ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"]
+
+
+@posix_only("SIGKILL")
+class KillTest(HiderCase):
+
+    def test_no_temporary_file_outlives_a_kill(self):
+        # SIGKILL cannot be caught: whatever the moment, the old log or the new
+        # one is whole under the name, and after one more complete run no
+        # file of the rewrite is left.
+        self.write_config(self.config())
+        self.write_laston(*SLOTS)
+        old = make_log(200000)
+        self.write_log(raw=old)
+        self.write_status()
+        for delay in (0.0, 0.05, 0.1, 0.2, 0.3, 0.45, 0.6, 0.8):
+            with self.subTest(delay=delay):
+                p = start("hider", self.board, stdout=subprocess.DEVNULL)
+                time.sleep(delay)
+                p.kill()
+                p.wait()
+                log = self.read_bbs("CALLERS.LOG")
+                self.assertTrue(log == old or log.endswith(b"\x11\r\n"), len(log))
+        self.hide()
+        self.assertEqual(self.listing("BBS"), BOARD_FILES)
+
+
+@posix_only("access lists and extended attributes")
+class AttributeTest(HiderCase):
+
+    def test_access_list_and_attributes_carry_over(self):
+        for program in ("hider", "colorizer"):
+            with self.subTest(program=program):
+                if program == "hider":
+                    self.write_config(self.config())
+                    log = self.write_log(raw=make_log(5))
+                else:
+                    with open(self.path("zudavaz.cfg"), "wb") as f:
+                        f.write(crlf("My Board", *"1234567", dos_path(self.data)))
+                    log = self.path("BBS/CALLERS.LOG")
+                    os.rename(self.write_log(raw=make_log(5)), log)
+                self.write_laston(*SLOTS)
+                self.write_status()
+                os.chmod(log, 0o640)
+                subprocess.run(["setfacl", "-m", "u:1000:rw,g:100:r", log], check=True)
+                os.setxattr(log, "user.board", b"kept by the sysop")
+                acl = os.getxattr(log, "system.posix_acl_access")
+                mode = os.stat(log).st_mode
+                code, out, err = finish(start(program, self.board))
+                self.assertEqual((code, err), (0, b""), out[-300:])
+                self.assertNotEqual(self.read_bbs("CALLERS.LOG"), make_log(5))  # replaced
+                self.assertEqual(os.getxattr(log, "system.posix_acl_access"), acl)
+                self.assertEqual(os.getxattr(log, "user.board"), b"kept by the sysop")
+                self.assertEqual(os.stat(log).st_mode, mode)
+                shown = subprocess.run(["getfacl", "-n", "-c", log], stdout=subprocess.PIPE, check=True).stdout
+                self.assertIn(b"user:1000:rw-", shown)
+
+
+@posix_only("owners, groups and other users")
+@unittest.skipUnless(is_root(), "other users' files need root to set up")
+class OtherUserTest(HiderCase):
+
+    def setUp(self):
+        super().setUp()
+        # The board belongs to the board's user (1000) and its group (100),
+        # which may write its directory.
+        os.chmod(self.board, 0o755)
+        os.chown(self.data, 1000, 100)
+        os.chmod(self.data, 0o775)
+
+    def lay_out(self, log=True):
+        for name in os.listdir(self.data):  # links of an earlier subtest
+            if os.path.islink(os.path.join(self.data, name)):
+                os.remove(os.path.join(self.data, name))
+        self.write_config(self.config())
+        for path in (self.write_laston(*SLOTS), self.write_status(), *([self.write_log(raw=make_log(5))] if log else [])):
+            os.chown(path, 1000, 100)
+            os.chmod(path, 0o664)
+
+    def test_group_member_keeps_the_log_group(self):
+        # A sysop who is not root but in the board's group: the new log is
+        # the sysop's, in the board's group, with the old mode, so the board
+        # can still append to it.
+        self.lay_out()
+        code, out, err = finish(start("hider", self.board, user=(1001, 1001, [100])))
+        self.assertEqual((code, err), (0, b""), out[-300:])
+        st = os.stat(self.path("BBS/CALLERS.LOG"))
+        self.assertEqual((st.st_uid, st.st_gid, stat.S_IMODE(st.st_mode)), (1001, 100, 0o664))
+        self.assertEqual(self.log_lines(), [new_line(n) for n in range(1, 6)])
+        self.assertEqual(self.listing("BBS"), BOARD_FILES)
+
+    def plant(self, name, points_to, owner=1000):
+        link = self.path("BBS/" + name)
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(points_to, link)
+        os.lchown(link, owner, owner)
+        return link
+
+    def secret(self, owner=0):
+        path = self.write("root-only/secret", b"line 1\r\nline 2\r\nline 3\r\nroot's line 4\r\n")
+        os.chown(path, owner, owner)
+        os.chmod(path, 0o600)
+        return path
+
+    def test_root_does_not_follow_another_users_link(self):
+        secret = self.secret()
+        d = dos_path(self.data)
+        cases = [
+            ("CALLERS.LOG", 0, d + "CALLERS.LOG was not found, exiting."),
+            ("LASTON.DAT", 5, "Runtime error 005 at OpenRecordFile " + d + "\\laston.dat "
+                              "(Symbolic link owned by another user)."),
+        ]
+        for name, code, last in cases:
+            with self.subTest(name=name):
+                self.lay_out()
+                self.plant(name, secret)
+                result = self.hide(expect=code)
+                self.assertEqual([line for line in result.text.split("\n") if line][-1], last)
+                self.assertNotIn("root's line 4", result.text)
+                with open(secret, "rb") as f:
+                    self.assertEqual(f.read(), b"line 1\r\nline 2\r\nline 3\r\nroot's line 4\r\n")
+                self.assertEqual(os.stat(secret).st_mode & 0o7777, 0o600)
+
+    def test_root_does_not_create_through_another_users_link(self):
+        with open(self.path("zudavaz.cfg"), "wb") as f:
+            f.write(crlf("My Board", *"1234567", dos_path(self.data)))
+        self.lay_out(log=False)
+        os.makedirs(self.path("root-only"))
+        self.plant("CALLERS.LOG", self.path("root-only/made-by-root"))
+        code, out, err = finish(start("colorizer", self.board))
+        self.assertEqual(err, b"")
+        self.assertEqual(code, 5, out[-300:])
+        self.assertTrue(out.decode().rstrip("\n").endswith(
+            "Runtime error 005 at CreateTextFile " + dos_path(self.data) + "\\callers.log "
+            "(Symbolic link owned by another user)."), out[-300:])
+        self.assertEqual(os.listdir(self.path("root-only")), [])
+
+    def test_links_of_the_files_owner_and_of_root_are_followed(self):
+        # The board's user linking to a file of its own, and root's own links.
+        for owner in (1000, 0):
+            with self.subTest(owner=owner):
+                self.lay_out(log=False)
+                target = self.write(f"logs-{owner}/callers.log", make_log(5))
+                os.chown(target, owner, owner)
+                self.plant("CALLERS.LOG", target, owner=owner)
+                self.hide()
+                with open(target, "rb") as f:
+                    self.assertEqual(f.read(), expected_log([new_line(n) for n in range(1, 6)]))
+                self.assertTrue(os.path.islink(self.path("BBS/CALLERS.LOG")))
 
 
 if __name__ == "__main__":
