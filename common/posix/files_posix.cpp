@@ -1,12 +1,12 @@
 // The POSIX file layer: DOS handles, open modes and error numbers on top of
 // plain file descriptors, and the safe replacement through which CALLERS.LOG
 // is rewritten without ever being lost.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -532,8 +532,9 @@ uint16_t PosixReplaceCommit(HostHandle h) {
     return Fail(e, Step::Write);
   }
   int e = g_pending[h] != 0 ? 0 : NameUnnamed(h);
-  if (e == 0) e = CloseDescriptor(f->fd);
+  const int closed = CloseDescriptor(f->fd);
   f->fd = -1;
+  if (e == 0) e = closed;
   if (e == 0 && rename(g_tempPath[h], g_targetPath[h]) != 0) e = errno;
   if (e != 0) {
     close(dirFd);
