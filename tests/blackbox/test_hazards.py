@@ -1,8 +1,8 @@
 """Both programs against what a live Linux host does to them: closed standard
-descriptors, signals and file-size limits, special files among the board's
-files, kills at any moment, a board that writes while the log is rewritten,
-access lists and extended attributes, links planted by another user, a
-read-only file system, and a sysop who is not root.
+descriptors, signals and file-size limits, pipes and devices among the
+board's files, kills at any moment, access lists and extended attributes,
+links planted by another user, a read-only file system, and a sysop who is
+not root.
 
 Every test runs the built programs on real files. The tests that need other
 users, mounts or owners run only as root (as CI does), and run the programs
@@ -10,14 +10,13 @@ as an unprivileged user where that is the case to show.
 """
 import os
 import resource
-import shutil
 import signal
 import stat
 import subprocess
 import time
 import unittest
 
-from board import (FIXED_DATE, BoardTestCase, _env, caller_line, command, crlf, dos_path, is_root, laston, posix_only,
+from board import (FIXED_DATE, _env, caller_line, command, crlf, dos_path, is_root, laston, posix_only,
                    snapshot)
 from test_hider import OLD_HEAD, HiderCase, colored, expected_log, pad, text_lines
 
