@@ -329,7 +329,8 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   // holds for every user, root included, and is checked before the open so
   // that a truncating open never reaches the file.
   struct stat st;
-  if (stat(native, &st) == 0) {
+  const bool existed = stat(native, &st) == 0;
+  if (existed) {
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR, Step::Open);
     // A pipe, device or socket is no board file: reading one would wait for
     // a writer or never end (/dev/zero), and opening a device may act on it.
@@ -363,6 +364,11 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
     e = errno;
   } else if (!S_ISREG(opened.st_mode)) {
     e = NotRegularFile;
+  } else if (geteuid() == 0 && existed &&
+             (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
+    // Root opened another file than the one whose links were checked: a
+    // link was changed in between.
+    e = PosixForeignLink;
   } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     e = errno;
   }

@@ -10,9 +10,11 @@ as an unprivileged user where that is the case to show.
 """
 import os
 import resource
+import shutil
 import signal
 import stat
 import subprocess
+import threading
 import time
 import unittest
 
@@ -394,6 +396,38 @@ class OtherUserTest(HiderCase):
             "Runtime error 005 at CreateTextFile " + dos_path(self.data) + "\\callers.log "
             "(Symbolic link owned by another user)."), out[-300:])
         self.assertEqual(os.listdir(self.path("root-only")), [])
+
+    def test_link_changed_after_its_check_is_not_followed(self):
+        # The board's user links LASTON.DAT to a file of its own, which root
+        # may follow, and turns the link to root's file while the open is
+        # under way (strace holds the open back for the change).
+        strace = shutil.which("strace")
+        if strace is None:
+            self.skipTest("strace is not installed")
+        secret = self.secret()
+        self.lay_out()
+        own = self.path("BBS/LASTON.DAT")
+        mine = self.path("mine.dat")
+        os.rename(own, mine)
+        self.plant("LASTON.DAT", mine)
+        hold = ["-e", "trace=openat", "-e", "inject=openat:delay_enter=1000000:when=1", "-P", own]
+
+        def turn():
+            time.sleep(0.4)
+            self.plant("turned", secret)
+            os.rename(self.path("BBS/turned"), own)
+
+        turner = threading.Thread(target=turn)
+        turner.start()
+        try:
+            p = subprocess.run([strace, "-f", "-qq", "-o", "/dev/null", *hold, *command("hider")], cwd=self.board,
+                               env=_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=60)
+        finally:
+            turner.join(30)
+        self.assertEqual(p.returncode, 5, p.stdout[-300:])
+        self.assertTrue(p.stdout.decode().rstrip("\n").endswith("(Symbolic link owned by another user)."))
+        with open(secret, "rb") as f:
+            self.assertEqual(f.read(), b"line 1\r\nline 2\r\nline 3\r\nroot's line 4\r\n")
 
     def test_links_of_the_files_owner_and_of_root_are_followed(self):
         # The board's user linking to a file of its own, and root's own links.
