@@ -39,7 +39,9 @@ enum class HostCreate : uint8_t {
 struct Host {
   /// Opens path. mode is the DOS open-mode byte: bits 0-2 access (0 read,
   /// 1 write, 2 read/write), bits 4-6 sharing. A file without write permission
-  /// is read-only for everybody: opening it for writing fails with 5.
+  /// is read-only for everybody: opening it for writing fails with 5. A name
+  /// that is no regular file (a pipe, a device) fails with 5 at once, never
+  /// waiting for the other end.
   uint16_t (*open)(const Str& path, HostCreate create, uint8_t mode, HostHandle* out);
   /// Reads up to want bytes; *got is 0 only at the end of the file.
   uint16_t (*read)(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got);

@@ -20,7 +20,13 @@ void CleanLastCallers() {
   LastCallersRecord& record = g_hider.LastCallers;
   Str path = LastCallersPath(c.LastonDir);
   RecordFile f;
-  if (OpenLastCallers(f, path) != 0) {
+  const uint16_t opened = OpenLastCallers(f, path);
+  if (opened != 0) {
+    // Only a missing file (or one in a missing directory, which the create
+    // then reports) is created. One that exists but cannot be opened (a
+    // read-only file system, a file held by another program, no regular
+    // file) stops the run with the open's own error.
+    if (opened != 2 && opened != 3) RuntimeError(opened, "OpenRecordFile", path);
     CreateLastCallers(path);
     WriteText(AddBackslash(c.LastonDir) + Text("Laston.Dat not found, new file created"));
     EndLine();

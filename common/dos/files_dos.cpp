@@ -197,8 +197,18 @@ uint16_t DosOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* o
   DosRegs r = Regs(0x3D00 | mode);
   r.dx = Offset(g_name);
   uint16_t e = Call(r);
-  if (e == 0) *out = static_cast<HostHandle>(r.ax);
-  return e;
+  if (e != 0) return e;
+  const uint32_t h = r.ax;
+  // A device (CON, AUX, a printer) is no board file: reading one may wait
+  // for ever. Function 4400h sets bit 7 of DX for a device.
+  r = Regs(0x4400);
+  r.bx = h;
+  if (Call(r) != 0 || (r.dx & 0x80) != 0) {
+    CloseHandle(h);
+    return Outcome(AccessDenied);
+  }
+  *out = static_cast<HostHandle>(h);
+  return 0;
 }
 
 uint16_t DosRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {

@@ -10,11 +10,12 @@
 // per line would cost a long run more than all its other work.
 //
 // Waiting for a key puts a terminal on standard input into raw mode; whatever
-// way the program leaves (a normal return, the host's exit, Ctrl-C, SIGTERM,
-// SIGHUP, or being stopped with Ctrl-Z), the terminal gets its settings and its
-// default colours back. The handlers for the signals that end the program are
-// in place for the whole run, so that an interrupted run also removes the
-// temporary files of replacements not yet committed.
+// way the program leaves (a normal return, the host's exit, Ctrl-C, Ctrl-\,
+// SIGTERM, SIGHUP or any other signal that ends a process, or being stopped
+// with Ctrl-Z), the terminal gets its settings and its default colours back.
+// The handlers for the signals that end the program are in place for the
+// whole run, so that an interrupted run also removes the temporary files of
+// replacements not yet committed.
 #include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -60,13 +61,25 @@ void Flush() {
   g_screen.outLen = 0;
 }
 
+// The signals whose default action ends the process and that come from
+// outside it: from the keyboard (Ctrl-C, Ctrl-\), from kill, from a timer or
+// a limit. Each ends the run the same way. SIGPIPE is ignored and SIGXFSZ too
+// (see EnsureStarted); the signals of a fault in the program itself (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT) keep their default, core
+// dump included, and the sanitizers' handlers.
+const int EndSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGALRM,   SIGUSR1,
+                          SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
+#ifdef SIGSTKFLT
+                          SIGSTKFLT,
+#endif
+};
+
 // The signals whose handlers touch the terminal; each handler runs with all of
 // them blocked, and the main line blocks them while it changes the settings.
 void OurSignals(sigset_t* set) {
   sigemptyset(set);
-  sigaddset(set, SIGINT);
-  sigaddset(set, SIGTERM);
-  sigaddset(set, SIGHUP);
+  for (int sig : EndSignals) sigaddset(set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(set, sig);
   sigaddset(set, SIGTSTP);
   sigaddset(set, SIGCONT);
 }
@@ -100,8 +113,8 @@ void RestoreTerminal() {
   if (g_sgrSent) (void)!::write(1, ResetAttributes, sizeof ResetAttributes - 1);
 }
 
-// SIGINT, SIGTERM, SIGHUP: the program ends as the signal says, leaving no
-// raw terminal, no colours and no temporary files behind.
+// A signal that ends the process: the program ends as the signal says,
+// leaving no raw terminal, no colours and no temporary files behind.
 void OnEndSignal(int sig) {
   RestoreTerminal();
   PosixAbandonReplacements();
@@ -144,14 +157,17 @@ void EnsureStarted() {
   if (g_started) return;
   g_started = true;
   ScreenStart(g_screen, isatty(1) ? ScreenMode::Terminal : ScreenMode::Plain);
-  Handle(SIGINT, OnEndSignal);
-  Handle(SIGTERM, OnEndSignal);
-  Handle(SIGHUP, OnEndSignal);
+  for (int sig : EndSignals) Handle(sig, OnEndSignal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnEndSignal);
   Handle(SIGTSTP, OnStopSignal);
   Handle(SIGCONT, OnContinueSignal);
   // A reader that goes away (a pipe into a pager that quits) must not end
   // the run half way: its output is lost, the work goes on.
   signal(SIGPIPE, SIG_IGN);
+  // A file-size limit (ulimit -f) must not end the run without a word: the
+  // write that crosses it fails (EFBIG) and stops the run with the report of
+  // a short write, the old log kept and the new one removed.
+  signal(SIGXFSZ, SIG_IGN);
   atexit(FinishAtExit);  // a program that returns from main still flushes
 }
 

@@ -1,12 +1,14 @@
 // The POSIX file layer: DOS handles, open modes and error numbers on top of
 // plain file descriptors, and the safe replacement through which CALLERS.LOG
 // is rewritten without ever being lost.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,7 +27,13 @@ enum class Step : uint8_t {
   Write,      // writing, flushing to the disk, putting a replacement in place
 };
 
-// errno of the last failing call, for PosixLastErrorDetail; 0 until one fails.
+// Failures of the host's own rules, below every errno value, so that they
+// pass through Fail like an errno and give their own text in the report.
+constexpr int NotRegularFile = -1;  // a pipe, device or socket where a file should be
+static_assert(PosixForeignLink < NotRegularFile, "a link root does not follow (paths_posix.h)");
+
+// errno of the last failing call (or one of the values above), for
+// PosixLastErrorDetail; 0 until one fails.
 int g_lastErrno = 0;
 
 // The one translation from errno to the DOS error numbers of host.h; it also
@@ -34,12 +42,14 @@ int g_lastErrno = 0;
 //   ENOTDIR                     3 (path not found: through a file)
 //   ENAMETOOLONG, ELOOP         3 (no path the system can follow)
 //   EACCES, EPERM, EROFS,
-//   EISDIR                      5 (access denied; a read-only file or a
-//                                 directory opened as a file as well)
+//   EISDIR, NotRegularFile,
+//   PosixForeignLink            5 (access denied; a read-only file, a
+//                                 directory, pipe or device opened as a
+//                                 file, a link root does not follow)
 //   EMFILE, ENFILE              4 (too many open files)
 //   EEXIST                     80 (file exists: a create of a new file)
 //   EBADF                       6 (invalid handle)
-//   ENOSPC, EDQUOT            101 (disk full)
+//   ENOSPC, EDQUOT, EFBIG     101 (disk full; EFBIG: a file-size limit)
 //   EIO                        29 (write fault) when writing or flushing,
 //                              30 (read fault) at every other step, which
 //                                 all read the disk
@@ -57,6 +67,8 @@ uint16_t Fail(int err, Step step) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case NotRegularFile:
+    case PosixForeignLink:
       return 5;
     case EMFILE:
     case ENFILE:
@@ -67,6 +79,7 @@ uint16_t Fail(int err, Step step) {
       return 80;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return 101;
     case EIO:
       return step == Step::Write ? 29 : 30;
@@ -107,6 +120,9 @@ OpenFile g_files[MaxHandles];
 char g_tempPath[MaxHandles][PosixPathCapacity];
 char g_targetPath[MaxHandles][PosixPathCapacity];
 volatile sig_atomic_t g_pending[MaxHandles];
+// Set for each replacement that PosixAbandonReplacements found open: it is
+// never put in place after that, named or not.
+volatile sig_atomic_t g_abandoned[MaxHandles];
 
 void SetPending(int slot, bool on) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -125,7 +141,10 @@ int FreeSlot() {
   return -1;
 }
 
-void Release(int slot) { g_files[slot] = OpenFile{false, -1, 0, 0, false, 0}; }
+void Release(int slot) {
+  g_files[slot] = OpenFile{false, -1, 0, 0, false, 0};
+  g_abandoned[slot] = 0;
+}
 
 int OpenRetrying(const char* path, int flags, mode_t perms) {
   int fd;
@@ -142,12 +161,129 @@ int CloseDescriptor(int fd) {
 }
 
 // Throws a pending replacement away: its descriptor (when still open) and
-// its temporary file; the target is never touched. Frees the handle.
+// its temporary file, when it has a name yet; the target is never touched.
+// Frees the handle.
 void DropReplacement(int slot) {
   if (g_files[slot].fd >= 0) close(g_files[slot].fd);
-  unlink(g_tempPath[slot]);
+  if (g_pending[slot] != 0) unlink(g_tempPath[slot]);
   SetPending(slot, false);
   Release(slot);
+}
+
+// Root follows a symbolic link among the board's files only when its owner
+// is to be trusted (see PosixCheckLinkOwners); anybody else is kept by the
+// system's own permissions. 0 or the error for Fail.
+int CheckLinksForRoot(const char* native) {
+  if (geteuid() != 0) return 0;
+  return PosixCheckLinkOwners(native);
+}
+
+// The name of a replacement's temporary file while it has one:
+// "<target>.<pid>.tmp", or "<target>.<pid>.<attempt>.tmp" when that is taken.
+bool TempName(char* temp, const char* target, int attempt) {
+  const long pid = static_cast<long>(getpid());
+  const int k = attempt == 0 ? snprintf(temp, PosixPathCapacity, "%s.%ld.tmp", target, pid)
+                             : snprintf(temp, PosixPathCapacity, "%s.%ld.%d.tmp", target, pid, attempt);
+  return k >= 0 && static_cast<size_t>(k) < PosixPathCapacity;
+}
+
+// Gives the unnamed new file of slot its temporary name beside the target,
+// through /proc (which needs no privilege) or else directly (which needs
+// it). 0 or the errno.
+int NameUnnamed(int slot) {
+  char self[64];
+  snprintf(self, sizeof self, "/proc/self/fd/%d", g_files[slot].fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!TempName(g_tempPath[slot], g_targetPath[slot], attempt)) return ENAMETOOLONG;
+    int done = linkat(AT_FDCWD, self, AT_FDCWD, g_tempPath[slot], AT_SYMLINK_FOLLOW);
+    if (done != 0 && errno == ENOENT)
+      done = linkat(g_files[slot].fd, "", AT_FDCWD, g_tempPath[slot], AT_EMPTY_PATH);
+    if (done == 0) {
+      SetPending(slot, true);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// The process id in a temporary file's name for the file name, or 0 when
+// entry is no such name.
+long TempOwner(const char* entry, const char* name) {
+  const size_t n = strlen(name);
+  if (strncmp(entry, name, n) != 0 || entry[n] != '.') return 0;
+  const char* p = entry + n + 1;
+  long pid = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9' && digits < 10; ++p, ++digits) pid = pid * 10 + (*p - '0');
+  if (digits == 0) return 0;
+  if (*p == '.' && p[1] >= '0' && p[1] <= '9') {  // an attempt number
+    ++p;
+    for (int k = 0; *p >= '0' && *p <= '9' && k < 4; ++p, ++k) {
+    }
+  }
+  return strcmp(p, ".tmp") == 0 ? pid : 0;
+}
+
+// Removes the temporary files of name in dir that a replacement of another
+// run left when it was killed in the instant between naming the new file and
+// renaming it (or, on a file system without unnamed files, at any moment of
+// its writing): those whose process is gone. A process that still runs, of
+// this user or another, keeps its file.
+void SweepLeftoverTemps(const char* dir, const char* name) {
+  DIR* d = opendir(dir);
+  if (d == nullptr) return;
+  const long self = static_cast<long>(getpid());
+  for (dirent* e = readdir(d); e != nullptr; e = readdir(d)) {
+    const long pid = TempOwner(e->d_name, name);
+    if (pid <= 0 || pid == self || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    char path[PosixPathCapacity];
+    const int k = snprintf(path, sizeof path, "%s/%s", dir, e->d_name);
+    struct stat st;
+    if (k > 0 && static_cast<size_t>(k) < sizeof path && lstat(path, &st) == 0 && S_ISREG(st.st_mode))
+      unlink(path);
+  }
+  closedir(d);
+}
+
+// Gives the new file fd the owner and group of the old file (st) and then
+// its mode. Only root may give a file away; anybody else keeps the new file
+// as their own but may still give it the old file's group when they belong
+// to it, so that the board's group keeps its access. 0 or the errno.
+int CopyOwnerAndMode(int fd, const struct stat& st) {
+  // Owner first: changing it clears the set-user/group-ID bits, which the
+  // mode then restores.
+  if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    if (errno != EPERM) return errno;
+    if (fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0 && errno != EPERM) return errno;
+  }
+  return fchmod(fd, st.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+// Room for the names of a file's extended attributes and for one value, as
+// large as the system lets either be.
+char g_attrNames[65536];
+uint8_t g_attrValue[65536];
+
+// Gives the new file fd every extended attribute of the old file at path:
+// its access list (system.posix_acl_access) among them, after the mode,
+// which would otherwise change the list's mask. A file system without them
+// has none to give; an attribute the system keeps for itself (security.*,
+// trusted.*) that this user may not set is passed over. 0 or the errno.
+int CopyAttributes(const char* path, int fd) {
+  const ssize_t n = listxattr(path, g_attrNames, sizeof g_attrNames);
+  if (n < 0) return errno == ENOTSUP ? 0 : errno;
+  for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(strlen(g_attrNames + at)) + 1) {
+    const char* name = g_attrNames + at;
+    const ssize_t k = getxattr(path, name, g_attrValue, sizeof g_attrValue);
+    if (k < 0) {
+      if (errno == ENODATA) continue;  // removed since the list was read
+      return errno;
+    }
+    if (fsetxattr(fd, name, g_attrValue, static_cast<size_t>(k), 0) != 0 && errno != ENOTSUP && errno != EPERM)
+      return errno;
+  }
+  return 0;
 }
 
 // Closes a plain handle and frees it; 0 or the DOS error of close (which may
@@ -184,6 +320,8 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   char native[PosixPathCapacity];
   const PosixResolved r = PosixResolvePath(path, native);
   if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
+  const int linkError = CheckLinksForRoot(native);
+  if (linkError != 0) return Fail(linkError, Step::Open);
 
   const bool creating = create != HostCreate::OpenExisting;
   const bool createNew = create == HostCreate::CreateNew;
@@ -191,15 +329,22 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   // holds for every user, root included, and is checked before the open so
   // that a truncating open never reaches the file.
   struct stat st;
-  if (stat(native, &st) == 0) {
+  const bool existed = stat(native, &st) == 0;
+  if (existed) {
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR, Step::Open);
+    // A pipe, device or socket is no board file: reading one would wait for
+    // a writer or never end (/dev/zero), and opening a device may act on it.
+    if (!S_ISREG(st.st_mode)) return Fail(NotRegularFile, Step::Open);
     if ((creating || access != 0) && (st.st_mode & 0222) == 0) return Fail(EACCES, Step::Open);
     if (createNew) return Fail(EEXIST, Step::Open);
   } else if (errno != ENOENT) {
     return Fail(errno, Step::Open);
   }
 
-  int flags = O_CLOEXEC;
+  // Non-blocking, so that a pipe put in the file's place since the check
+  // above does not hold the open up; the descriptor is checked and made
+  // blocking again below.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   if (creating) {
     // Creating always gives read/write, as DOS does (and a read-only
     // truncating open is undefined here).
@@ -213,6 +358,25 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   // With O_CREAT a missing name is created, so ENOENT means its directory is
   // missing.
   if (fd < 0) return Fail(errno, creating ? Step::Directory : Step::Open);
+  struct stat opened;
+  int e = 0;
+  if (fstat(fd, &opened) != 0) {
+    e = errno;
+  } else if (!S_ISREG(opened.st_mode)) {
+    e = NotRegularFile;
+  } else if (geteuid() == 0 && existed &&
+             (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
+    // Root opened another file than the one whose links were checked: a
+    // link was changed in between.
+    e = PosixForeignLink;
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    e = errno;
+  }
+  if (e != 0) {
+    close(fd);
+    if (createNew) unlink(native);  // made by this open
+    return Fail(e, Step::Open);
+  }
 
   g_files[slot] = OpenFile{true, fd, access, static_cast<uint8_t>(mode & 0x70), false, 0};
   if (createNew) {
@@ -274,9 +438,16 @@ uint16_t PosixClose(HostHandle h) {
   return ClosePlain(h);
 }
 
-// The replacement writes the new file as "<name>.<pid>.tmp" beside the old
-// one and renames it over the old one only once it is on the disk, so that at
-// every moment the old or the new file is complete under the name.
+// The replacement writes the new file beside the old one and renames it over
+// the old one only once it is on the disk, so that at every moment the old or
+// the new file is complete under the name. The new file is made without a
+// name (O_TMPFILE), so that a run killed while writing it (SIGKILL, a power
+// cut) leaves nothing behind: the system frees it. It is named
+// "<name>.<pid>.tmp" only at the commit, for the instant before the rename;
+// a file of that form whose process is gone is removed by the next
+// replacement of the same file. Where the file system has no unnamed files
+// (or /proc, through which they are named, is missing), the new file has that
+// name from the start.
 uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
   const int slot = FreeSlot();
@@ -285,6 +456,8 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
   char native[PosixPathCapacity];
   const PosixResolved r = PosixResolvePath(path, native);
   if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
+  const int linkError = CheckLinksForRoot(native);
+  if (linkError != 0) return Fail(linkError, Step::Open);
 
   // A symbolic link is followed: the file it names is replaced and the link
   // stays a link (renaming over the link would turn it into a plain file).
@@ -299,37 +472,34 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR, Step::Open);
     // A device, pipe or socket is no text file to replace; renaming over it
     // would destroy it.
-    if (!S_ISREG(st.st_mode)) return Fail(EPERM, Step::Open);
+    if (!S_ISREG(st.st_mode)) return Fail(NotRegularFile, Step::Open);
     if ((st.st_mode & 0222) == 0) return Fail(EACCES, Step::Open);  // read-only
   }
   char dir[PosixPathCapacity];
   const size_t nameAt = PosixSplitPath(target, dir);
   if (target[nameAt] == 0) return Fail(ENOENT, Step::Open);  // "NAME\" that is no directory
+  SweepLeftoverTemps(dir, target + nameAt);
 
   // The temp file starts with the old file's permissions (so that it is never
   // more open than the old one) and gets exactly them, and its owner, below.
   const mode_t perms = exists ? (st.st_mode & 0777) : 0666;
   char* temp = g_tempPath[slot];
-  const long pid = static_cast<long>(getpid());
+  if (!TempName(temp, target, 0)) return Fail(ENAMETOOLONG, Step::Open);
   int fd = -1;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int k = attempt == 0 ? snprintf(temp, PosixPathCapacity, "%s.%ld.tmp", target, pid)
-                               : snprintf(temp, PosixPathCapacity, "%s.%ld.%d.tmp", target, pid, attempt);
-    if (k < 0 || static_cast<size_t>(k) >= PosixPathCapacity) return Fail(ENAMETOOLONG, Step::Open);
+  if (access("/proc/self/fd", X_OK) == 0) fd = OpenRetrying(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, perms);
+  const bool named = fd < 0;
+  for (int attempt = 0; named && attempt < 100; ++attempt) {
+    if (!TempName(temp, target, attempt)) return Fail(ENAMETOOLONG, Step::Open);
     fd = OpenRetrying(temp, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, perms);
     if (fd >= 0 || errno != EEXIST) break;
   }
   if (fd < 0) return Fail(errno, Step::Directory);
-  SetPending(slot, true);
+  if (named) SetPending(slot, true);
   g_files[slot] = OpenFile{true, fd, 1, 0, true, 0};
 
   if (exists) {
-    // Owner first: changing it clears the set-user/group-ID bits, which the
-    // mode then restores. Only root may give a file away; anybody else keeps
-    // the new file as their own (EPERM).
-    int bad = 0;
-    if (fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) bad = errno;
-    if (bad == 0 && fchmod(fd, st.st_mode & 07777) != 0) bad = errno;
+    int bad = CopyOwnerAndMode(fd, st);
+    if (bad == 0) bad = CopyAttributes(target, fd);
     if (bad != 0) {
       DropReplacement(slot);
       return Fail(bad, Step::Write);
@@ -342,6 +512,10 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
 uint16_t PosixReplaceCommit(HostHandle h) {
   OpenFile* f = Lookup(h);
   if (f == nullptr || !f->replacing) return Fail(EBADF, Step::Write);
+  if (g_abandoned[h] != 0) {
+    DropReplacement(h);
+    return Fail(EBADF, Step::Write);
+  }
   if (f->failed != 0) {
     // The new file is incomplete: it must not replace the old one.
     const uint16_t code = f->failed;
@@ -363,8 +537,10 @@ uint16_t PosixReplaceCommit(HostHandle h) {
     DropReplacement(h);
     return Fail(e, Step::Write);
   }
-  int e = CloseDescriptor(f->fd);
+  int e = g_pending[h] != 0 ? 0 : NameUnnamed(h);
+  const int closed = CloseDescriptor(f->fd);
   f->fd = -1;
+  if (e == 0) e = closed;
   if (e == 0 && rename(g_tempPath[h], g_targetPath[h]) != 0) e = errno;
   if (e != 0) {
     close(dirFd);
@@ -397,7 +573,9 @@ Str PosixLastErrorDetail() {
   Str s;
   s.len = 0;
   if (g_lastErrno == 0) return s;
-  const char* text = strerror(g_lastErrno);
+  const char* text = g_lastErrno == NotRegularFile     ? "Not a regular file"
+                     : g_lastErrno == PosixForeignLink ? "Symbolic link owned by another user"
+                                                       : strerror(g_lastErrno);
   while (s.len < 255 && text[s.len] != 0) {
     s.ch[s.len] = static_cast<uint8_t>(text[s.len]);
     ++s.len;
@@ -408,6 +586,7 @@ Str PosixLastErrorDetail() {
 void PosixAbandonReplacements() {
   const int savedErrno = errno;  // a signal handler must leave errno as it was
   for (int i = 0; i < MaxHandles; ++i) {
+    if (g_files[i].used && g_files[i].replacing) g_abandoned[i] = 1;
     if (g_pending[i] == 0) continue;
     unlink(g_tempPath[i]);
     SetPending(i, false);

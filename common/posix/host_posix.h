@@ -15,8 +15,9 @@ uint16_t PosixReplaceCommit(HostHandle h);
 void PosixReplaceAbort(HostHandle h);
 Str PosixLastErrorDetail();
 /// Removes the temporary file of every replacement still pending, and every
-/// file made by a CreateNew open whose handle is not closed yet. Only
-/// async-signal-safe calls: it also runs from signal handlers.
+/// file made by a CreateNew open whose handle is not closed yet; no
+/// replacement is committed after it. Only async-signal-safe calls: it also
+/// runs from signal handlers.
 void PosixAbandonReplacements();
 
 // Console, clock, directory and process (console_posix.cpp, system_posix.cpp).

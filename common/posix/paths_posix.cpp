@@ -129,6 +129,27 @@ PosixResolved PosixResolvePath(const Str& path, char* out) {
   return {0, false};
 }
 
+namespace {
+
+// Replaces the link at out (of *len bytes) by the path it names. 0 or errno.
+int StepThroughLink(char* out, size_t* len) {
+  char link[PosixPathCapacity];
+  const ssize_t k = readlink(out, link, sizeof link);
+  if (k < 0) return errno;
+  if (static_cast<size_t>(k) >= sizeof link) return ENAMETOOLONG;
+  link[k] = 0;
+  if (link[0] == '/') {
+    *len = 0;
+  } else {
+    char dir[PosixPathCapacity];
+    *len = PosixSplitPath(out, dir);  // keep the link's directory and its "/"
+    out[*len] = 0;
+  }
+  return Append(out, len, link, static_cast<size_t>(k)) ? 0 : ENAMETOOLONG;
+}
+
+}  // namespace
+
 int PosixFollowLinks(const char* path, char* out) {
   size_t len = 0;
   out[0] = 0;
@@ -138,20 +159,36 @@ int PosixFollowLinks(const char* path, char* out) {
     if (lstat(out, &st) != 0) return errno == ENOENT ? 0 : errno;
     if (!S_ISLNK(st.st_mode)) return 0;
     if (hops == MaxLinks) return ELOOP;
-    char link[PosixPathCapacity];
-    const ssize_t k = readlink(out, link, sizeof link);
-    if (k < 0) return errno;
-    if (static_cast<size_t>(k) >= sizeof link) return ENAMETOOLONG;
-    link[k] = 0;
-    if (link[0] == '/') {
-      len = 0;
-    } else {
-      char dir[PosixPathCapacity];
-      len = PosixSplitPath(out, dir);  // keep the link's directory and its "/"
-      out[len] = 0;
-    }
-    if (!Append(out, &len, link, static_cast<size_t>(k))) return ENAMETOOLONG;
+    const int e = StepThroughLink(out, &len);
+    if (e != 0) return e;
   }
+}
+
+int PosixCheckLinkOwners(const char* path) {
+  char at[PosixPathCapacity];
+  size_t len = 0;
+  at[0] = 0;
+  if (!Append(at, &len, path, strlen(path))) return ENAMETOOLONG;
+  uid_t owners[MaxLinks];
+  int links = 0;
+  for (;;) {
+    struct stat st;
+    if (lstat(at, &st) != 0) {
+      if (errno == ENOENT) break;
+      return errno;
+    }
+    if (!S_ISLNK(st.st_mode)) break;
+    if (links == MaxLinks) return ELOOP;
+    owners[links++] = st.st_uid;
+    const int e = StepThroughLink(at, &len);
+    if (e != 0) return e;
+  }
+  if (links == 0) return 0;
+  struct stat target;
+  const bool named = stat(path, &target) == 0;
+  for (int i = 0; i < links; ++i)
+    if (owners[i] != 0 && (!named || owners[i] != target.st_uid)) return PosixForeignLink;
+  return 0;
 }
 
 size_t PosixSplitPath(const char* path, char* dir) {

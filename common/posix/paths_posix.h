@@ -47,6 +47,20 @@ PosixResolved PosixResolvePath(const Str& path, char* out);
 /// chain that does not end).
 int PosixFollowLinks(const char* path, char* out);
 
+/// What PosixCheckLinkOwners returns for a link it does not trust; no errno
+/// has this value.
+constexpr int PosixForeignLink = -2;
+
+/// For a program run as root: follows path while it names a symbolic link
+/// (as PosixFollowLinks does) and trusts each link only when it is owned by
+/// root or by the owner of the file finally named, the rule the kernel
+/// applies to links in sticky world-writable directories, so that a user who
+/// may write the board's directory cannot lead root to another user's file
+/// or make it create one anywhere (a link to no file is trusted only from
+/// root). Returns 0 when path is no link or every link is trusted,
+/// PosixForeignLink when one is not, or the errno of a failed lookup.
+int PosixCheckLinkOwners(const char* path);
+
 /// Splits a native path at its last "/": the directory part (".", or "/" at
 /// the root) goes to dir (PosixPathCapacity bytes), and the position of the
 /// final name in path is returned.

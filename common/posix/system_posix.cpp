@@ -1,10 +1,33 @@
 // The POSIX clock, current directory, run-time error report and process exit.
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "host_posix.h"
+
+namespace {
+
+// A program started with standard input, output or error closed (a careless
+// cron or service line: "colorizer >&-") would be given that descriptor for
+// the first file it opens, and the console would be written into the board's
+// file. So before anything else runs, each closed one of the three is opened
+// on /dev/null: output there is lost, input is at its end. Where there is no
+// /dev/null (a bare chroot) the root directory takes the place, which takes
+// no writes and reads as an error, which the console treats as the end.
+// Should neither open, the program ends at once, before it touches a file.
+__attribute__((constructor(101))) void OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is fd: those below it are open.
+    int got = open("/dev/null", O_RDWR);
+    if (got < 0) got = open("/", O_RDONLY | O_DIRECTORY);
+    if (got != fd) _exit(31);
+  }
+}
+
+}  // namespace
 
 HostDate PosixToday() {
   time_t now = time(nullptr);

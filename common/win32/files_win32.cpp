@@ -189,6 +189,12 @@ uint16_t Win32Open(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   const DWORD disposition = createNew ? CREATE_NEW : creating ? CREATE_ALWAYS : OPEN_EXISTING;
   HANDLE h = CreateFileW(f.temp, desired, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Win32FailLast(Win32Step::Open);
+  // A device or pipe (a name such as CON or \\.\pipe\x) is no board file:
+  // reading one may wait for ever.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return Win32Fail(ERROR_ACCESS_DENIED, Win32Step::Open);
+  }
 
   f.used = true;
   f.h = h;

@@ -237,13 +237,11 @@ def hider_expect(calls, call, error):
     opening = call.entry == "open" and call.create == "existing"
     if opening and call.name == "vezi_zu.cfg":
         return Expect("message", message=CONFIG_NOT_FOUND)
-    if opening and call.name == "laston.dat" and call.result == "0":
-        # An existing LASTON.DAT that cannot be opened is never emptied: the
-        # create of a new one finds it there (80, file exists) and stops.
-        return Expect("stop", 80)
     if opening and call.name == "laston.dat":
-        # Missing: created empty (the same console as the run without the fault).
-        return Expect("complete")
+        # Only a missing LASTON.DAT (2, or 3 for its directory) is created; an
+        # open that fails otherwise, of a file that is there or not, stops
+        # with that error and never empties the board's last callers.
+        return Expect("stop", error)
     if opening and call.name == "callers.log" and nth_open(calls, call) == 1:
         return Expect("message", message="<BOARD>\\LOGS\\CALLERS.LOG was not found, exiting.")
     if opening and call.name == "callers.log":

@@ -7,7 +7,6 @@ the root directory: that run goes into a scratch root of its own (chroot,
 root only) holding the program and its libraries, so that the real root is
 never touched.
 """
-import errno
 import os
 import shutil
 import subprocess
@@ -15,7 +14,7 @@ import threading
 import time
 import unittest
 
-from board import (WINDOWS, ScratchRoot, _env, snapshot, caller_line, code, command, crlf, dos_path, is_root, laston,
+from board import (WINDOWS, Run, ScratchRoot, _env, snapshot, caller_line, code, command, crlf, dos_path, is_root, laston,
                    posix_only, program_file, slot)
 from test_hider import (OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
 
@@ -223,11 +222,15 @@ class ConfigLinesTest(HiderCase):
         self.assertEqual(self.read_bbs("LASTON.DAT"), KEPT)
         self.assertEqual(result.text.split("\n")[-3:], ["CALLERS.LOG was not found, exiting.", "", ""])
 
-    @posix_only("a configuration fed through a named pipe (FIFO)")
+    @posix_only("strace holding an open of the configuration back")
     def test_config_is_read_again_for_the_log(self):
-        # "vezi_zu.cfg" as a FIFO hands out one text at the first load and
-        # another at the second: LASTON.DAT follows the first, the log and
-        # STATUS.DAT follow the second.
+        # "vezi_zu.cfg" holds one text at the first load and another at the
+        # second: LASTON.DAT follows the first, the log and STATUS.DAT follow
+        # the second. strace holds the second open of the file back until the
+        # other text has been put in its place.
+        strace = shutil.which("strace")
+        if strace is None:
+            self.skipTest("strace is not installed")
         os.makedirs(self.path("OTHER"))
         self.write_laston("1: Ann", "2: Bob")
         self.write_log(*OLD_HEAD, caller_line(1, " ", "Ann", "KB", 1), caller_line(2, " ", "Bob", "KB", 1))
@@ -236,40 +239,29 @@ class ConfigLinesTest(HiderCase):
         self.write("OTHER/STATUS.DAT", status)
         first = crlf(*self.config(hidden=("Ann", "", ""), board="First", status_dir="BBS"))
         second = crlf(*self.config(hidden=("Bob", "", ""), board="Second", status_dir="OTHER"))
-        fifo = self.path("vezi_zu.cfg")
-        os.mkfifo(fifo)
+        config = self.path("vezi_zu.cfg")
+        with open(config, "wb") as f:
+            f.write(first)
+        self.write("second.cfg", second)
         laston_before = self.read_bbs("LASTON.DAT")
-
-        def feed(data, deadline):
-            # a non-blocking open succeeds only while the program has the
-            # FIFO open for reading
-            while time.time() < deadline:
-                try:
-                    fd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
-                except OSError as e:
-                    if e.errno != errno.ENXIO:
-                        raise
-                    time.sleep(0.005)
-                    continue
-                os.set_blocking(fd, True)
-                os.write(fd, data)
-                os.close(fd)
-                return
+        hold = ["-e", "trace=openat", "-e", "inject=openat:delay_enter=1000000:when=2", "-P", config]
 
         def writer():
             deadline = time.time() + 20
-            feed(first, deadline)
             # the first load is over once LASTON.DAT has been written
             while time.time() < deadline and self.read_bbs("LASTON.DAT") == laston_before:
                 time.sleep(0.005)
-            feed(second, deadline)
+            os.rename(self.path("second.cfg"), config)
 
         thread = threading.Thread(target=writer)
         thread.start()
         try:
-            result = self.hide()
+            p = subprocess.run([strace, "-f", "-qq", "-o", "/dev/null", *hold, *command("hider")], cwd=self.board,
+                               env=_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=60)
         finally:
             thread.join(30)
+        self.assertEqual(p.returncode, 0)
+        result = Run(p.returncode, p.stdout)
         self.assertEqual(self.read_bbs("LASTON.DAT"), laston("2: Bob", slot("", rest=b"2: Bob")))
         self.assertEqual(self.read_bbs("CALLERS.LOG"), expected_log(
             [colored(b"    1 ", b"  ", pad(b"Ann", 45), b"2400    1")], board=b"Second"))

@@ -213,8 +213,13 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(termios.tcgetattr(run.slave), run.before)
 
     def test_signal_while_waiting_restores_the_terminal(self):
-        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            with self.subTest(signal=sig.name):
+        # Every signal that ends a process, from the keyboard (Ctrl-C, Ctrl-\\)
+        # or from kill, a timer or a limit.
+        ends = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
+                signal.SIGALRM, signal.SIGXCPU, signal.SIGVTALRM, signal.SIGPROF, signal.SIGPOLL,
+                signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMAX)
+        for sig in ends:
+            with self.subTest(signal=signal.Signals(sig).name):
                 run = self.run_pty("wait")
                 run.wait_until(lambda: run.raw() and b"press a key" in run.out)
                 attrs = run.screen().cursor.attrs
@@ -222,6 +227,8 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual((attrs.fg, attrs.bold, blink(attrs)), ("brown", True, True))
                 if sig == signal.SIGINT:
                     os.write(run.master, b"\x03")  # Ctrl-C on the keyboard: not a key, an interrupt
+                elif sig == signal.SIGQUIT:
+                    os.write(run.master, b"\x1c")  # Ctrl-\ on the keyboard: quit
                 else:
                     run.proc.send_signal(sig)
                 self.assertEqual(run.finish(), -sig)

@@ -11,7 +11,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -432,9 +434,9 @@ TEST_F(FilesPosix, ReplaceCommitKeepsPermissionsAndOwner) {
     }
     HostHandle h = NoHostHandle;
     ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &h), 0);
-    // The new file is written beside the old one, which stays as it was.
-    const std::string temp = "CALLERS.LOG." + std::to_string(getpid()) + ".tmp";
-    EXPECT_EQ(ListDir("."), (Names{"CALLERS.LOG", temp}));
+    // The new file is written beside the old one, which stays as it was,
+    // and has no name until it is put in place.
+    EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
     EXPECT_EQ(ReadFile("CALLERS.LOG"), "old log");
     EXPECT_EQ(WriteText(h, "new log"), 0);
     EXPECT_EQ(ReadFile("CALLERS.LOG"), "old log");
@@ -556,7 +558,7 @@ TEST_F(FilesPosix, TakenTempNameIsPassedOver) {
   WriteFile(taken, "someone else's");
   HostHandle h = NoHostHandle;
   ASSERT_EQ(g_host.replaceBegin(P("CALLERS.LOG"), &h), 0);
-  EXPECT_EQ(ListDir(".").size(), 3u);
+  EXPECT_EQ(ListDir(".").size(), 2u);  // the new file has no name yet
   EXPECT_EQ(WriteText(h, "new"), 0);
   ASSERT_EQ(g_host.replaceCommit(h), 0);
   EXPECT_EQ(ListDir("."), (Names{"CALLERS.LOG", taken}));
@@ -590,18 +592,75 @@ TEST_F(FilesPosix, FullDiskGives101AndKeepsTheOldFile) {
 
 TEST_F(FilesPosix, AbandonRemovesPendingTemps) {
   WriteFile("CALLERS.LOG", "old log");
-  HostHandle a = NoHostHandle, b = NoHostHandle;
+  HostHandle a = NoHostHandle, b = NoHostHandle, c = NoHostHandle;
   ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &a), 0);
   ASSERT_EQ(g_host.replaceBegin(P("other.log"), &b), 0);
+  // A new file made by a CreateNew open has its name from the start.
+  ASSERT_EQ(g_host.open(P("new.dat"), HostCreate::CreateNew, 2, &c), 0);
   EXPECT_EQ(WriteText(a, "new"), 0);
-  EXPECT_EQ(ListDir(".").size(), 3u);
+  EXPECT_EQ(ListDir("."), (Names{"CALLERS.LOG", "new.dat"}));
   PosixAbandonReplacements();
   EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
   // The handles still have to be given back; the old file survives that.
   EXPECT_NE(g_host.replaceCommit(a), 0);
   EXPECT_EQ(g_host.close(b), 0);
+  EXPECT_EQ(g_host.close(c), 0);
   EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
   EXPECT_EQ(ReadFile("CALLERS.LOG"), "old log");
+}
+
+// A run killed in the instant between naming its new file and renaming it
+// leaves "<name>.<pid>.tmp"; the next replacement of that file removes those
+// whose process is gone, and no other file.
+TEST_F(FilesPosix, LeftoverTempsOfGoneProcessesAreRemoved) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);  // its id is free now
+  const std::string gone = std::to_string(child), alive = std::to_string(getppid());
+  WriteFile("CALLERS.LOG", "old");
+  const Names left = {"CALLERS.LOG." + gone + ".tmp", "CALLERS.LOG." + gone + ".3.tmp"};
+  const Names kept = {"CALLERS.LOG." + alive + ".tmp",     // a run still going
+                      "OTHER.LOG." + gone + ".tmp",        // another file's
+                      "CALLERS.LOG." + gone + ".tmp.bak",  // not of the pattern
+                      "CALLERS.LOG.x" + gone + ".tmp", "CALLERS.LOG..tmp"};
+  for (const std::string& name : left) WriteFile(name, "left over");
+  for (const std::string& name : kept) WriteFile(name, "kept");
+  HostHandle h = NoHostHandle;
+  ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &h), 0);
+  EXPECT_EQ(WriteText(h, "new"), 0);
+  ASSERT_EQ(g_host.replaceCommit(h), 0);
+  Names want = kept;
+  want.push_back("CALLERS.LOG");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(ListDir("."), want);
+  EXPECT_EQ(ReadFile("CALLERS.LOG"), "new");
+}
+
+// Run by a member of the old file's group who is not its owner (the board's
+// user owns the log), the new file keeps that group and the mode; only root
+// could keep the owner too.
+TEST_F(FilesPosix, ReplaceKeepsTheGroupForAGroupMember) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to set up another user's file";
+  ASSERT_EQ(chmod(".", 0777), 0);
+  WriteFile("CALLERS.LOG", "old log", 0664);
+  ASSERT_EQ(chown("CALLERS.LOG", 4321, 100), 0);
+  EXPECT_EXIT(
+      {
+        const gid_t groups[] = {100};
+        if (setgroups(1, groups) != 0 || setgid(5555) != 0 || setuid(5555) != 0) _exit(10);
+        HostHandle h = NoHostHandle;
+        if (g_host.replaceBegin(P("callers.log"), &h) != 0) _exit(11);
+        if (WriteText(h, "new log") != 0) _exit(12);
+        _exit(g_host.replaceCommit(h) == 0 ? 0 : 13);
+      },
+      ::testing::ExitedWithCode(0), "");
+  struct stat st;
+  ASSERT_EQ(stat("CALLERS.LOG", &st), 0);
+  EXPECT_EQ(ReadFile("CALLERS.LOG"), "new log");
+  EXPECT_EQ(st.st_uid, 5555u);
+  EXPECT_EQ(st.st_gid, 100u);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 TEST_F(FilesPosix, AbandonWorksFromASignalHandler) {

@@ -65,6 +65,29 @@ class ReadOnlyAttributeTest(HiderCase):
 
 
 @windows_only
+@windows_only
+class SpecialFileTest(HiderCase):
+
+    def test_pipe_or_device_for_laston_stops_with_5(self):
+        # The host's pipe or /dev/zero where LASTON.DAT should be, as Wine
+        # shows them to the program: no disk file, refused at once.
+        for kind in ("pipe", "device"):
+            with self.subTest(kind=kind):
+                self.write_config(self.config())
+                self.write_log(*OLD_HEAD, CALLER)
+                self.write_status()
+                laston_path = self.path("BBS/LASTON.DAT")
+                if os.path.lexists(laston_path):
+                    os.remove(laston_path)
+                if kind == "pipe":
+                    os.mkfifo(laston_path)
+                else:
+                    os.symlink("/dev/zero", laston_path)
+                result = self.hide(expect=5)
+                self.assertIn("\nRuntime error 005 at OpenRecordFile ", result.text)
+                os.remove(laston_path)
+
+
 class ReplacedLogTest(ColorizerCase):
 
     def test_hidden_and_archive_attributes_carry_over(self):

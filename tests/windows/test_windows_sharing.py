@@ -84,11 +84,11 @@ class HiderSharingTest(HiderCase):
                 self.assertEqual(self.read("BBS/STATUS.DAT"), status_after(self.status))
 
     def test_laston_held_deny_write_stops_the_run(self):
-        # A holder that denies writing: the open fails (a sharing violation),
-        # so hider takes the file as missing, and creating a new one fails
-        # because it exists. The board's last callers are never emptied.
-        result = self.hide_while("LASTON.DAT", "rw", "r", expect=80)
-        self.assertIn("\nRuntime error 080 at ", result.text)
+        # A holder that denies writing: the open fails with a sharing
+        # violation, and the run stops with it. The board's last callers are
+        # never emptied.
+        result = self.hide_while("LASTON.DAT", "rw", "r", expect=32)
+        self.assertIn("\nRuntime error 032 at OpenRecordFile ", result.text)
         self.assertEqual(self.read("BBS/LASTON.DAT"), laston(*SLOTS))
         self.assertEqual(self.read("BBS/STATUS.DAT"), self.status)
         self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
