@@ -16,8 +16,20 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
-NEEDED = ["cmake", "g++", "make", "binutils", "libgtest-dev", "googletest", "python3", "python3-pyte",
-          "faketime", "tmux", "time"]
+
+
+def packages_run_tests_needs():
+    """The packages that run-tests names to tools/need-debian-packages."""
+    with open(os.path.join(ROOT, "run-tests")) as f:
+        text = f.read().replace("\\\n", " ")
+    for line in text.splitlines():
+        words = line.split()
+        if words[:2] == ["tools/need-debian-packages", "run-tests"]:
+            return words[2:]
+    raise AssertionError("run-tests does not call tools/need-debian-packages")
+
+
+NEEDED = packages_run_tests_needs()
 
 STUBS = {
     # The package state: one installed package per line of $STATE/installed.
