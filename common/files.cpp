@@ -36,6 +36,7 @@ void ResetText(TextFile& f, const Str& path) {
   f.lfLines = false;
   f.pos = 0;
   f.count = 0;
+  f.written = 0;
   f.name = path;
 }
 
@@ -124,6 +125,7 @@ void FlushText(TextFile& f) {
 void PutByte(TextFile& f, uint8_t b) {
   if (f.count == TextBufferSize) FlushText(f);
   f.buf[f.count++] = b;
+  ++f.written;
 }
 
 void ResetRecord(RecordFile& f, const Str& path, uint16_t recordSize) {
@@ -167,6 +169,25 @@ void OpenTextForReading(TextFile& f, const Str& path) {
   g_automaticStop = stop;
 }
 
+void OpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLines) {
+  ResetText(f, path);
+  if (Failed(g_host.open(path, HostCreate::OpenExisting, 0, &f.handle), "OpenTextForReading", path))
+    return;
+  f.isOpen = true;
+  f.lfLines = lfLines;
+  const bool stop = g_automaticStop;
+  g_automaticStop = true;
+  Failed(g_host.seek(f.handle, pos), "ReadText", f.name);
+  g_automaticStop = stop;
+}
+
+void RewindText(TextFile& f) {
+  if (!f.isOpen || f.writing) return;
+  f.pos = f.count = 0;
+  Failed(g_host.seek(f.handle, 0), "ReadText", f.name);
+  DetectLineEnds(f);
+}
+
 void CreateTextFile(TextFile& f, const Str& path) {
   ResetText(f, path);
   if (Failed(g_host.open(path, HostCreate::CreateOrTruncate, 1, &f.handle), "CreateTextFile", path))
@@ -189,22 +210,30 @@ void ReplaceTextFile(TextFile& f, const Str& path) {
 // refilled at the same bytes, with the same reads, as one byte at a time).
 Str ReadText(TextFile& f, int n) {
   Str t;
+  t.len = static_cast<uint8_t>(ReadText(f, t.ch, n));
+  return t;
+}
+
+int ReadText(TextFile& f, uint8_t* to, int n) {
   int len = 0;
   if (n > 255) n = 255;
   while (len < n && Peek(f, 0) >= 0) {
     int end = f.pos + (n - len);
     if (end > f.count) end = f.count;
     int i = f.pos;
-    while (i < end && !MayEndLine(f, f.buf[i])) ++i;
-    for (int k = f.pos; k < i; ++k) t.ch[len++] = f.buf[k];
+    while (i < end) {
+      const uint8_t c = f.buf[i];
+      if (MayEndLine(f, c)) break;
+      to[len++] = c;
+      ++i;
+    }
     f.pos = i;
     if (i == end) continue;  // the text is full, or the buffer is to be refilled
     if (f.buf[i] == 26 || LineEndHere(f) > 0) break;
-    t.ch[len++] = 13;  // a CR without an LF, in a file with LF line ends
+    to[len++] = 13;  // a CR without an LF, in a file with LF line ends
     ++f.pos;
   }
-  t.len = static_cast<uint8_t>(len);
-  return t;
+  return len;
 }
 
 void SkipLine(TextFile& f) {
@@ -252,18 +281,20 @@ bool AtFileEnd(TextFile& f) {
   return c < 0 || c == 26;
 }
 
-void WriteText(TextFile& f, const Str& s) {
+void WriteText(TextFile& f, const Str& s) { WriteText(f, s.ch, Length(s)); }
+
+void WriteText(TextFile& f, const uint8_t* bytes, int n) {
   if (!f.isOpen || !f.writing) return;
-  const int n = Length(s);
   int done = 0;
   while (done < n) {
     if (f.count == TextBufferSize) FlushText(f);
     int room = TextBufferSize - f.count;
     int k = n - done < room ? n - done : room;
-    for (int i = 0; i < k; ++i) f.buf[f.count + i] = s.ch[done + i];
+    for (int i = 0; i < k; ++i) f.buf[f.count + i] = bytes[done + i];
     f.count += k;
     done += k;
   }
+  f.written += static_cast<uint32_t>(n);
 }
 
 void EndLine(TextFile& f) {
