@@ -60,10 +60,8 @@ void WriteColored(const uint8_t* text, int l) {
   int from = 0;  // the first character not shown yet
   int i = 0;
   while (i < l) {
-    if (text[i] != 3) {
-      ++i;
-      continue;
-    }
+    i += CountBefore(text + i, l - i, 3);
+    if (i == l) break;
     WriteRun(state, text + from, i - from);
     if (i + 1 == l) {  // a code cut off at the end ends the text
       from = l;

@@ -72,11 +72,16 @@ int LineEndHere(TextFile& f) {
   return Peek(f, 1) == 10 ? 2 : 1;
 }
 
-// A byte that ends the text (26) or may be, or begin, a line end: CR, and in a
-// file with LF line ends LF too. Every other byte, and so every byte above 26,
-// is part of the line.
-bool MayEndLine(const TextFile& f, uint8_t c) {
-  return c <= 26 && (c == 13 || c == 26 || (c == 10 && f.lfLines));
+// How many bytes from the read position on, up to end, come before the
+// first that ends the text (26) or may be, or begin, a line end: CR, and in a
+// file with LF line ends LF too. One search per such byte, not a test per
+// byte.
+int RunLength(const TextFile& f, int end) {
+  const uint8_t* from = f.buf + f.pos;
+  int n = CountBefore(from, end - f.pos, 13);
+  n = CountBefore(from, n, 26);
+  if (f.lfLines) n = CountBefore(from, n, 10);
+  return n;
 }
 
 // Looks for the file's first line end: a lone LF makes it a Unix text file.
@@ -220,13 +225,9 @@ int ReadText(TextFile& f, uint8_t* to, int n) {
   while (len < n && Peek(f, 0) >= 0) {
     int end = f.pos + (n - len);
     if (end > f.count) end = f.count;
-    int i = f.pos;
-    while (i < end) {
-      const uint8_t c = f.buf[i];
-      if (MayEndLine(f, c)) break;
-      to[len++] = c;
-      ++i;
-    }
+    const int i = f.pos + RunLength(f, end);
+    __builtin_memcpy(to + len, f.buf + f.pos, static_cast<size_t>(i - f.pos));
+    len += i - f.pos;
     f.pos = i;
     if (i == end) continue;  // the text is full, or the buffer is to be refilled
     if (f.buf[i] == 26 || LineEndHere(f) > 0) break;
@@ -238,8 +239,7 @@ int ReadText(TextFile& f, uint8_t* to, int n) {
 
 void SkipLine(TextFile& f) {
   while (Peek(f, 0) >= 0) {
-    int i = f.pos;
-    while (i < f.count && !MayEndLine(f, f.buf[i])) ++i;
+    const int i = f.pos + RunLength(f, f.count);
     f.pos = i;
     if (i == f.count) continue;  // refill
     if (f.buf[i] == 26) return;

@@ -44,8 +44,7 @@ void ReadCallerLogLines(TextFile& f) {
     SkipLine(f);
     // A code is byte 3 and the one character after it, whatever that is
     // (another byte 3 included): the line is closed up over each code in turn.
-    int n = 0;
-    while (n < l && line.ch[n] != 3) ++n;
+    int n = CountBefore(line.ch, l, 3);
     for (int i = n; i < l;) {
       if (line.ch[i] == 3) {
         i += 2;
@@ -160,29 +159,14 @@ void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
   line.len = static_cast<uint8_t>(n);
 }
 
-// Whether the n bytes at s hold text somewhere (never for an empty text).
-bool Contains(const uint8_t* s, int n, const Str& text) {
-  const int lt = Length(text);
-  if (lt == 0 || lt > n) return false;
-  const uint8_t first = text.ch[0];
-  for (int i = 0; i + lt <= n; ++i) {
-    if (s[i] != first) continue;
-    int j = 1;
-    while (j < lt && s[i + j] == text.ch[j]) ++j;
-    if (j == lt) return true;
-  }
-  return false;
-}
-
 // The filter of a caller line with its codes in place: it stays when it names
 // none of the hidden people (exact case) and holds neither a rule character
 // nor the end marker.
 bool KeepCallerLine(const ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
   const int l = Length(line);
-  for (int i = 0; i < l; ++i)
-    if (line.ch[i] == EndMarker || line.ch[i] == 196) return false;
+  if (FindByte(line.ch, l, EndMarker) || FindByte(line.ch, l, 196)) return false;
   for (const Str& name : c.HiddenNames)
-    if (Contains(line.ch, l, name)) return false;
+    if (HoldsBytes(line.ch, l, name.ch, Length(name))) return false;
   return true;
 }
 

@@ -86,24 +86,35 @@ bool IsControl(uint8_t byte) {
   return byte <= CarriageReturn && (byte == Bell || byte == Backspace || byte == LineFeed || byte == CarriageReturn);
 }
 
-// Puts the n glyphs at bytes in attr into the cells from the cursor on, in
-// the current row.
+// Puts the n glyphs at bytes (at least one) in attr into the cells from the
+// cursor on, in the current row: a string load and store per cell.
 void PutCells(const uint8_t* bytes, uint32_t n, uint8_t attr) {
   uint32_t cell = g_console.pageStart + g_console.row * static_cast<uint32_t>(g_console.rowBytes) +
                   g_console.column * 2u;
   uint32_t from = Offset(bytes);
-  uint32_t scratch;
+  uint32_t word = static_cast<uint32_t>(attr) << 8;
   asm volatile(
-      "movw %w[segment], %%fs\n"
+      "pushw %%es\n\t"
+      "movw %w[segment], %%es\n"
       "1:\n\t"
       "lodsb\n\t"
-      "movb %b[attr], %%ah\n\t"
-      "movw %%ax, %%fs:(%%di)\n\t"
-      "addw $2, %%di\n\t"
-      "loop 1b"
-      : "+S"(from), "+D"(cell), "+c"(n), "=&a"(scratch)
-      : [segment] "d"(static_cast<uint32_t>(g_console.segment)), [attr] "b"(static_cast<uint32_t>(attr))
+      "stosw\n\t"
+      "loop 1b\n\t"
+      "popw %%es"
+      : "+S"(from), "+D"(cell), "+c"(n), "+a"(word)
+      : [segment] "d"(static_cast<uint32_t>(g_console.segment))
       : "memory");
+}
+
+// How many of the n bytes at bytes come before the first console control.
+uint32_t GlyphRun(const uint8_t* bytes, uint32_t n) {
+  const uint8_t* p = bytes;
+  const uint8_t* end = bytes + n;
+  for (;;) {
+    while (p < end && *p > CarriageReturn) ++p;
+    if (p == end || IsControl(*p)) return static_cast<uint32_t>(p - bytes);
+    ++p;
+  }
 }
 
 // One glyph through the BIOS: a screen that is not in a text mode.
@@ -143,10 +154,8 @@ void WriteScreen(const uint8_t* bytes, uint32_t n, uint8_t attr) {
       continue;
     }
     // The glyphs up to the next control or the end of the row.
-    uint32_t end = i;
-    uint32_t last = i + (Width - g_console.column);
-    if (last > n) last = n;
-    while (end < last && !IsControl(bytes[end])) ++end;
+    uint32_t room = static_cast<uint32_t>(Width - g_console.column);
+    uint32_t end = i + GlyphRun(bytes + i, n - i < room ? n - i : room);
     if (g_console.textMode) {
       PutCells(bytes + i, end - i, attr);
       g_console.column = static_cast<uint8_t>(g_console.column + (end - i));
@@ -180,7 +189,7 @@ void FlushOut() {
 }
 
 void BlankLine() {
-  for (int i = 0; i < Width; ++i) g_console.line[i] = ' ';
+  __builtin_memset(g_console.line, ' ', Width);
   g_console.rowTouched = false;
 }
 
@@ -190,7 +199,7 @@ void EmitLine() {
   while (end > 0 && g_console.line[end - 1] == ' ') --end;
   if (g_console.outLen + end + 2 > OutSize) FlushOut();
   uint8_t* out = g_console.out + g_console.outLen;
-  for (int i = 0; i < end; ++i) out[i] = g_console.line[i];
+  __builtin_memcpy(out, g_console.line, static_cast<size_t>(end));
   out[end] = CarriageReturn;
   out[end + 1] = LineFeed;
   g_console.outLen += end + 2;
@@ -215,9 +224,20 @@ void WritePlain(const uint8_t* bytes, uint32_t n) {
     // Other control bytes would act on whatever shows the file later; the
     // screen shows their glyphs, the file a blank.
     int column = g_console.column;
-    while (i < n && column < Width && !IsControl(bytes[i])) {
-      byte = bytes[i++];
-      g_console.line[column++] = byte < 32 ? ' ' : byte;
+    while (i < n && column < Width) {
+      // The printable bytes up to the next lower one go in as they are.
+      const uint8_t* from = bytes + i;
+      uint32_t room = static_cast<uint32_t>(Width - column);
+      const uint8_t* last = from + (n - i < room ? n - i : room);
+      const uint8_t* p = from;
+      while (p < last && *p >= 32) ++p;
+      uint32_t k = static_cast<uint32_t>(p - from);
+      __builtin_memcpy(g_console.line + column, from, k);
+      column += static_cast<int>(k);
+      i += k;
+      if (p == last || IsControl(*p)) break;
+      g_console.line[column++] = ' ';
+      ++i;
     }
     g_console.rowTouched = true;
     if (column >= Width) {
