@@ -124,7 +124,7 @@ void EmitAttributeChange(ScreenModel& s, uint8_t attr) {
 }
 
 void BlankRow(ScreenModel& s) {
-  for (int i = 0; i < ScreenWidth; ++i) s.row[i] = ' ';
+  __builtin_memset(s.row, ' ', ScreenWidth);
   s.rowTouched = false;
 }
 
@@ -138,7 +138,12 @@ void EmitRow(ScreenModel& s) {
   } else {
     uint8_t* out = s.out + s.outLen;
     for (int i = 0; i < end; ++i) {
-      const uint8_t* u = g_utf8[s.row[i]];
+      const uint8_t b = s.row[i];
+      if (b >= 0x20 && b < 0x7F) {  // ASCII: the byte is its own glyph
+        *out++ = b;
+        continue;
+      }
+      const uint8_t* u = g_utf8[b];
       out[0] = u[0];
       out[1] = u[1];
       out[2] = u[2];
@@ -248,12 +253,14 @@ uint32_t ScreenWrite(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t a
       int column = s.column;
       uint32_t room = static_cast<uint32_t>(ScreenWidth - column);
       uint32_t end = n - i < room ? n : i + room;
+      const uint32_t from = i;
       while (i < end) {
         b = bytes[i];
         if (b <= CarriageReturn && (b == Bell || b == Backspace || b == LineFeed || b == CarriageReturn)) break;
-        s.row[column++] = b;
         ++i;
       }
+      __builtin_memcpy(s.row + column, bytes + from, i - from);
+      column += static_cast<int>(i - from);
       if (column > s.column) s.rowTouched = true;
       if (column >= ScreenWidth) {
         EmitRow(s);
