@@ -252,6 +252,33 @@ void SkipLine(TextFile& f) {
   }
 }
 
+// Most lines lie whole in the buffer with their line end: those are taken in
+// one step, where ReadText and SkipLine would take the same bytes (and make
+// no read call either). Any other line goes through the two.
+int ReadLine(TextFile& f, uint8_t* to, int n) {
+  if (f.isOpen && !f.writing && n <= 255) {
+    const uint8_t* from = f.buf + f.pos;
+    const int k = RunLength(f, f.count);
+    if (k <= n && k + 1 < f.count - f.pos) {
+      const uint8_t c = from[k];
+      int end = 0;
+      if (c == 13) {
+        end = from[k + 1] == 10 ? 2 : f.lfLines ? 0 : 1;  // a lone CR is part of an LF line
+      } else if (c == 10) {
+        end = 1;  // only an LF line end stops a run at an LF
+      }
+      if (end > 0) {
+        __builtin_memcpy(to, from, static_cast<size_t>(k));
+        f.pos += k + end;
+        return k;
+      }
+    }
+  }
+  const int len = ReadText(f, to, n);
+  SkipLine(f);
+  return len;
+}
+
 int32_t ReadInteger(TextFile& f) {
   int c = Peek(f, 0);
   while (c >= 0 && c <= 32 && c != 26) {
@@ -290,7 +317,7 @@ void WriteText(TextFile& f, const uint8_t* bytes, int n) {
     if (f.count == TextBufferSize) FlushText(f);
     int room = TextBufferSize - f.count;
     int k = n - done < room ? n - done : room;
-    for (int i = 0; i < k; ++i) f.buf[f.count + i] = bytes[done + i];
+    __builtin_memcpy(f.buf + f.count, bytes + done, static_cast<size_t>(k));
     f.count += k;
     done += k;
   }

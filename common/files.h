@@ -76,6 +76,9 @@ Str ReadText(TextFile& f, int n);
 int ReadText(TextFile& f, uint8_t* to, int n);
 /// Passes the rest of the line and its line end; stops before byte 26.
 void SkipLine(TextFile& f);
+/// ReadText into to[0..n), then SkipLine: the line's first n bytes, and the
+/// read position past its end. Returns how many bytes were taken.
+int ReadLine(TextFile& f, uint8_t* to, int n);
 /// Skips bytes of value 32 or less but 26, then reads the following bytes
 /// above 32 (at most 32) as a number: 0 when there are none, error 106 when
 /// they are no number.

@@ -18,12 +18,12 @@ using Str = ShortString<255>;
 
 /// The first of the n bytes at s that is b, or nullptr. (The library's
 /// memchr: each host's own, a string instruction on DOS.)
-inline const uint8_t* FindByte(const uint8_t* s, int n, uint8_t b) {
+[[gnu::always_inline]] inline const uint8_t* FindByte(const uint8_t* s, int n, uint8_t b) {
   return n > 0 ? static_cast<const uint8_t*>(__builtin_memchr(s, b, static_cast<size_t>(n))) : nullptr;
 }
 
 /// How many of the n bytes at s come before the first b (n when none is).
-inline int CountBefore(const uint8_t* s, int n, uint8_t b) {
+[[gnu::always_inline]] inline int CountBefore(const uint8_t* s, int n, uint8_t b) {
   const uint8_t* p = FindByte(s, n, b);
   return p ? static_cast<int>(p - s) : n;
 }

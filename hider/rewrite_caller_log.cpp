@@ -40,8 +40,7 @@ void ReadCallerLogLines(TextFile& f) {
   g_hider.CallerLogLineCount = 0;
   while (g_hider.CallerLogLineCount < CallerLogMaxLines && !AtFileEnd(f)) {
     ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[g_hider.CallerLogLineCount++];
-    const int l = ReadText(f, line.ch, CallerLogLineLength);
-    SkipLine(f);
+    const int l = ReadLine(f, line.ch, CallerLogLineLength);
     // A code is byte 3 and the one character after it, whatever that is
     // (another byte 3 included): the line is closed up over each code in turn.
     int n = CountBefore(line.ch, l, 3);

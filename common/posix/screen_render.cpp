@@ -37,7 +37,7 @@ void EmitNumber(ScreenModel& s, unsigned n) {
 uint8_t g_utf8[256][4];
 
 void FillUtf8() {
-  if (g_utf8[' '][3] != 0) return;
+  if (g_utf8[0x20][3] != 0) return;  // filled already
   for (int b = 0; b < 256; ++b) {
     unsigned c = Cp437Glyphs[b];
     uint8_t* u = g_utf8[b];
