@@ -2,6 +2,8 @@
 // screen_render.h).
 #include "screen_render.h"
 
+#include <cstddef>
+
 #include "../cp437.h"
 
 namespace {
@@ -54,6 +56,48 @@ void FillUtf8() {
       u[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
       u[3] = 3;
     }
+  }
+}
+
+// Eight bytes at a time: whether any of the n bytes at p is below 32 or
+// above 126, that is, not its own ASCII glyph. (A flagged word is looked at
+// byte by byte by the caller; a word without a flag has none.)
+constexpr uint64_t Ones = 0x0101010101010101ull;
+constexpr uint64_t Highs = 0x8080808080808080ull;
+
+uint64_t Word(const uint8_t* p) {
+  uint64_t x;
+  __builtin_memcpy(&x, p, 8);
+  return x;
+}
+
+// Flags, in the high bit of its byte, every byte of x below n (n at most
+// 128); a flag may also stand on a byte above a flagged one.
+uint64_t Below(uint64_t x, uint64_t n) { return (x - Ones * n) & ~x & Highs; }
+
+bool AllAscii(const uint8_t* p, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t x = Word(p + i);
+    if (Below(x, 0x20) | ((x | (x + Ones)) & Highs)) return false;
+  }
+  for (; i < n; ++i)
+    if (p[i] < 0x20 || p[i] > 0x7E) return false;
+  return true;
+}
+
+// How many of the n bytes at p come before the first console control (7, 8,
+// 10 or 13).
+uint32_t BeforeControl(const uint8_t* p, uint32_t n) {
+  uint32_t i = 0;
+  for (;;) {
+    while (i + 8 <= n && !Below(Word(p + i), 14)) i += 8;
+    const uint32_t stop = i + 8 <= n ? i + 8 : n;
+    for (; i < stop; ++i) {
+      const uint8_t b = p[i];
+      if (b == 7 || b == 8 || b == 10 || b == 13) return i;
+    }
+    if (i >= n) return n;
   }
 }
 
@@ -137,7 +181,12 @@ void EmitRow(ScreenModel& s) {
     for (int i = 0; i < end; ++i) EmitGlyph(s, s.row[i]);
   } else {
     uint8_t* out = s.out + s.outLen;
-    for (int i = 0; i < end; ++i) {
+    const bool ascii = AllAscii(s.row, end);
+    if (ascii) {
+      __builtin_memcpy(out, s.row, static_cast<size_t>(end));
+      out += end;
+    }
+    for (int i = 0; !ascii && i < end; ++i) {
       const uint8_t b = s.row[i];
       if (b >= 0x20 && b < 0x7F) {  // ASCII: the byte is its own glyph
         *out++ = b;
@@ -254,11 +303,7 @@ uint32_t ScreenWrite(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t a
       uint32_t room = static_cast<uint32_t>(ScreenWidth - column);
       uint32_t end = n - i < room ? n : i + room;
       const uint32_t from = i;
-      while (i < end) {
-        b = bytes[i];
-        if (b <= CarriageReturn && (b == Bell || b == Backspace || b == LineFeed || b == CarriageReturn)) break;
-        ++i;
-      }
+      i += BeforeControl(bytes + i, end - i);
       __builtin_memcpy(s.row + column, bytes + from, i - from);
       column += static_cast<int>(i - from);
       if (column > s.column) s.rowTouched = true;
