@@ -30,58 +30,48 @@ int PaletteIndex(uint8_t selector) {
 }
 
 // A dot that the board's own viewer leaves behind and at once erases: dot,
-// backspace, blank, backspace.
+// backspace, blank, backspace, all four in light grey on the background in
+// force.
 void WriteErasedDot() {
-  static const uint8_t erase[3] = {8, 32, 8};
-  ColorWrite(7, Char('.'));
-  Str e;
-  e.len = 3;
-  for (int i = 0; i < 3; ++i) e.ch[i] = erase[i];
-  WriteText(e);
+  static const uint8_t dot[4] = {'.', 8, 32, 8};
+  SetForeground(7);
+  WriteText(dot, 4);
 }
 
-bool SameColour(const PaletteEntry& a, const PaletteEntry& b) {
-  return a.background == b.background && a.foreground == b.foreground && a.blink == b.blink;
-}
-
-// Shows the first n characters of run in the colour of entry.
-void WriteRun(const PaletteEntry& entry, Str& run, int n) {
+// Shows the n characters at run in the colour of entry: its background, then
+// its foreground with the blink as colour 16 and up.
+void WriteRun(const PaletteEntry& entry, const uint8_t* run, int n) {
   if (n == 0) return;
-  run.len = static_cast<uint8_t>(n);
   SetBackground(entry.background);
-  ColorWrite(static_cast<uint8_t>(entry.foreground + (entry.blink ? 128 : 0)), run);
+  SetForeground(static_cast<uint8_t>(entry.foreground + (entry.blink ? 128 : 0)));
+  WriteText(run, n);
 }
 
 }  // namespace
 
-// The characters between the codes are shown in runs, one console write for
-// each run of characters in the same colour; a code that changes the colour
-// writes out the run before it. Each run is shown as the characters would be
-// one by one: the background of the entry in force, then its foreground with
-// the blink as colour 16 and up.
-void WriteColored(const Str& text) {
+void WriteColored(const Str& text) { WriteColored(text.ch, Length(text)); }
+
+// The characters between the codes are shown in runs straight from the text,
+// one console write for each run between two codes; every character keeps
+// the attribute it would have shown one by one with.
+void WriteColored(const uint8_t* text, int l) {
   PaletteEntry state = {0, 7, false};
-  Str run;  // the characters not shown yet, all in the colour of state
-  int waiting = 0;
-  const int l = Length(text);
   WriteErasedDot();
-  int i = 1;
-  while (i <= l) {
-    uint8_t c = text.ch[i - 1];
-    if (c == 3) {
-      if (i == l) break;  // a code cut off at the end ends the text
-      int k = PaletteIndex(text.ch[i]);
-      if (k >= 0 && !SameColour(state, ColorPalette[k])) {
-        WriteRun(state, run, waiting);
-        waiting = 0;
-        state = ColorPalette[k];
-      }
-      i += 2;
-    } else {
-      run.ch[waiting++] = c;
-      i += 1;
+  int from = 0;  // the first character not shown yet
+  int i = 0;
+  while (i < l) {
+    i += CountBefore(text + i, l - i, 3);
+    if (i == l) break;
+    WriteRun(state, text + from, i - from);
+    if (i + 1 == l) {  // a code cut off at the end ends the text
+      from = l;
+      break;
     }
+    int k = PaletteIndex(text[i + 1]);
+    if (k >= 0) state = ColorPalette[k];
+    i += 2;
+    from = i;
   }
-  WriteRun(state, run, waiting);
+  if (from < l) WriteRun(state, text + from, l - from);
   WriteErasedDot();
 }

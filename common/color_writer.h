@@ -22,3 +22,5 @@ void ColorWrite(uint8_t colour, const Str& text);
 /// Shows text in colour, interpreting its colour codes; every call starts
 /// from light grey on black. The codes themselves are never shown.
 void WriteColored(const Str& text);
+/// WriteColored of the n characters at text (n at most 255).
+void WriteColored(const uint8_t* text, int n);

@@ -17,7 +17,11 @@ void SetBackground(uint8_t c) {
 
 void SetColor(uint8_t c) { SetForeground(c); }
 
-void WriteText(const Str& s) { g_host.consoleWrite(s.ch, static_cast<uint32_t>(Length(s)), TextAttr); }
+void WriteText(const Str& s) { WriteText(s.ch, Length(s)); }
+
+void WriteText(const uint8_t* bytes, int n) {
+  g_host.consoleWrite(bytes, static_cast<uint32_t>(n), TextAttr);
+}
 
 void EndLine() {
   static const uint8_t crlf[2] = {13, 10};

@@ -23,6 +23,8 @@ void SetBackground(uint8_t c);
 void SetColor(uint8_t c);
 /// Shows s at once in the current attribute.
 void WriteText(const Str& s);
+/// Shows the n bytes at bytes at once in the current attribute.
+void WriteText(const uint8_t* bytes, int n);
 /// CR LF on the console.
 void EndLine();
 /// Waits for one key press, not echoed.

@@ -36,6 +36,7 @@ void ResetText(TextFile& f, const Str& path) {
   f.lfLines = false;
   f.pos = 0;
   f.count = 0;
+  f.written = 0;
   f.name = path;
 }
 
@@ -71,11 +72,16 @@ int LineEndHere(TextFile& f) {
   return Peek(f, 1) == 10 ? 2 : 1;
 }
 
-// A byte that ends the text (26) or may be, or begin, a line end: CR, and in a
-// file with LF line ends LF too. Every other byte, and so every byte above 26,
-// is part of the line.
-bool MayEndLine(const TextFile& f, uint8_t c) {
-  return c <= 26 && (c == 13 || c == 26 || (c == 10 && f.lfLines));
+// How many bytes from the read position on, up to end, come before the
+// first that ends the text (26) or may be, or begin, a line end: CR, and in a
+// file with LF line ends LF too. One search per such byte, not a test per
+// byte.
+int RunLength(const TextFile& f, int end) {
+  const uint8_t* from = f.buf + f.pos;
+  int n = CountBefore(from, end - f.pos, 13);
+  n = CountBefore(from, n, 26);
+  if (f.lfLines) n = CountBefore(from, n, 10);
+  return n;
 }
 
 // Looks for the file's first line end: a lone LF makes it a Unix text file.
@@ -124,6 +130,7 @@ void FlushText(TextFile& f) {
 void PutByte(TextFile& f, uint8_t b) {
   if (f.count == TextBufferSize) FlushText(f);
   f.buf[f.count++] = b;
+  ++f.written;
 }
 
 void ResetRecord(RecordFile& f, const Str& path, uint16_t recordSize) {
@@ -167,6 +174,25 @@ void OpenTextForReading(TextFile& f, const Str& path) {
   g_automaticStop = stop;
 }
 
+void OpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLines) {
+  ResetText(f, path);
+  if (Failed(g_host.open(path, HostCreate::OpenExisting, 0, &f.handle), "OpenTextForReading", path))
+    return;
+  f.isOpen = true;
+  f.lfLines = lfLines;
+  const bool stop = g_automaticStop;
+  g_automaticStop = true;
+  Failed(g_host.seek(f.handle, pos), "ReadText", f.name);
+  g_automaticStop = stop;
+}
+
+void RewindText(TextFile& f) {
+  if (!f.isOpen || f.writing) return;
+  f.pos = f.count = 0;
+  Failed(g_host.seek(f.handle, 0), "ReadText", f.name);
+  DetectLineEnds(f);
+}
+
 void CreateTextFile(TextFile& f, const Str& path) {
   ResetText(f, path);
   if (Failed(g_host.open(path, HostCreate::CreateOrTruncate, 1, &f.handle), "CreateTextFile", path))
@@ -189,28 +215,31 @@ void ReplaceTextFile(TextFile& f, const Str& path) {
 // refilled at the same bytes, with the same reads, as one byte at a time).
 Str ReadText(TextFile& f, int n) {
   Str t;
+  t.len = static_cast<uint8_t>(ReadText(f, t.ch, n));
+  return t;
+}
+
+int ReadText(TextFile& f, uint8_t* to, int n) {
   int len = 0;
   if (n > 255) n = 255;
   while (len < n && Peek(f, 0) >= 0) {
     int end = f.pos + (n - len);
     if (end > f.count) end = f.count;
-    int i = f.pos;
-    while (i < end && !MayEndLine(f, f.buf[i])) ++i;
-    for (int k = f.pos; k < i; ++k) t.ch[len++] = f.buf[k];
+    const int i = f.pos + RunLength(f, end);
+    __builtin_memcpy(to + len, f.buf + f.pos, static_cast<size_t>(i - f.pos));
+    len += i - f.pos;
     f.pos = i;
     if (i == end) continue;  // the text is full, or the buffer is to be refilled
     if (f.buf[i] == 26 || LineEndHere(f) > 0) break;
-    t.ch[len++] = 13;  // a CR without an LF, in a file with LF line ends
+    to[len++] = 13;  // a CR without an LF, in a file with LF line ends
     ++f.pos;
   }
-  t.len = static_cast<uint8_t>(len);
-  return t;
+  return len;
 }
 
 void SkipLine(TextFile& f) {
   while (Peek(f, 0) >= 0) {
-    int i = f.pos;
-    while (i < f.count && !MayEndLine(f, f.buf[i])) ++i;
+    const int i = f.pos + RunLength(f, f.count);
     f.pos = i;
     if (i == f.count) continue;  // refill
     if (f.buf[i] == 26) return;
@@ -221,6 +250,33 @@ void SkipLine(TextFile& f) {
     }
     ++f.pos;  // a CR without an LF, in a file with LF line ends
   }
+}
+
+// Most lines lie whole in the buffer with their line end: those are taken in
+// one step, where ReadText and SkipLine would take the same bytes (and make
+// no read call either). Any other line goes through the two.
+int ReadLine(TextFile& f, uint8_t* to, int n) {
+  if (f.isOpen && !f.writing && n <= 255) {
+    const uint8_t* from = f.buf + f.pos;
+    const int k = RunLength(f, f.count);
+    if (k <= n && k + 1 < f.count - f.pos) {
+      const uint8_t c = from[k];
+      int end = 0;
+      if (c == 13) {
+        end = from[k + 1] == 10 ? 2 : f.lfLines ? 0 : 1;  // a lone CR is part of an LF line
+      } else if (c == 10) {
+        end = 1;  // only an LF line end stops a run at an LF
+      }
+      if (end > 0) {
+        __builtin_memcpy(to, from, static_cast<size_t>(k));
+        f.pos += k + end;
+        return k;
+      }
+    }
+  }
+  const int len = ReadText(f, to, n);
+  SkipLine(f);
+  return len;
 }
 
 int32_t ReadInteger(TextFile& f) {
@@ -252,18 +308,20 @@ bool AtFileEnd(TextFile& f) {
   return c < 0 || c == 26;
 }
 
-void WriteText(TextFile& f, const Str& s) {
+void WriteText(TextFile& f, const Str& s) { WriteText(f, s.ch, Length(s)); }
+
+void WriteText(TextFile& f, const uint8_t* bytes, int n) {
   if (!f.isOpen || !f.writing) return;
-  const int n = Length(s);
   int done = 0;
   while (done < n) {
     if (f.count == TextBufferSize) FlushText(f);
     int room = TextBufferSize - f.count;
     int k = n - done < room ? n - done : room;
-    for (int i = 0; i < k; ++i) f.buf[f.count + i] = s.ch[done + i];
+    __builtin_memcpy(f.buf + f.count, bytes + done, static_cast<size_t>(k));
     f.count += k;
     done += k;
   }
+  f.written += static_cast<uint32_t>(n);
 }
 
 void EndLine(TextFile& f) {

@@ -30,7 +30,13 @@ uint16_t TakeIoError();
 /// with code as its exit code.
 [[noreturn]] void RuntimeError(uint16_t code, const char* operation, const Str& name);
 
-constexpr int TextBufferSize = 1024;
+/// The bytes a text file moves per read or write call. A bigger buffer makes
+/// fewer calls for the same bytes; a build with little memory chooses a
+/// smaller one (the DOS build, whose code, data and stack share 64 KiB).
+#ifndef BOARD_TEXT_BUFFER_SIZE
+#define BOARD_TEXT_BUFFER_SIZE 65536
+#endif
+constexpr int TextBufferSize = BOARD_TEXT_BUFFER_SIZE;
 
 struct TextFile {
   HostHandle handle;
@@ -40,6 +46,7 @@ struct TextFile {
   bool lfLines;    // lines end at LF (a file from a Unix host)
   int pos;         // next unread byte in buf
   int count;       // bytes held in buf
+  uint32_t written;  // bytes written to the file since it was opened
   uint8_t buf[TextBufferSize];
   Str name;        // the path as given, for the report
 };
@@ -49,6 +56,14 @@ struct TextFile {
 /// first reads, which look for the file's line ends, stop the program on
 /// failure like every other read.
 void OpenTextForReading(TextFile& f, const Str& path);
+/// OpenTextForReading, but reading starts at byte pos of the file, under the
+/// line ends given: for a caller that knows the file's bytes before pos (it
+/// wrote them), so that none of them is read again. Lines are then read from
+/// pos on as they would be from the start, when pos is the start of a line.
+void OpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLines);
+/// Starts reading an open text file again from its first byte, as
+/// OpenTextForReading does.
+void RewindText(TextFile& f);
 /// Creates the file, or empties it when it exists.
 void CreateTextFile(TextFile& f, const Str& path);
 /// Starts a new text file that replaces the one at path when CloseFile
@@ -57,8 +72,13 @@ void CreateTextFile(TextFile& f, const Str& path);
 void ReplaceTextFile(TextFile& f, const Str& path);
 /// Bytes up to the line end or byte 26, at most n; the rest stays unread.
 Str ReadText(TextFile& f, int n);
+/// ReadText into to[0..n): returns how many bytes were taken (n at most 255).
+int ReadText(TextFile& f, uint8_t* to, int n);
 /// Passes the rest of the line and its line end; stops before byte 26.
 void SkipLine(TextFile& f);
+/// ReadText into to[0..n), then SkipLine: the line's first n bytes, and the
+/// read position past its end. Returns how many bytes were taken.
+int ReadLine(TextFile& f, uint8_t* to, int n);
 /// Skips bytes of value 32 or less but 26, then reads the following bytes
 /// above 32 (at most 32) as a number: 0 when there are none, error 106 when
 /// they are no number.
@@ -67,6 +87,8 @@ int32_t ReadInteger(TextFile& f);
 bool AtFileEnd(TextFile& f);
 /// Appends s.
 void WriteText(TextFile& f, const Str& s);
+/// Appends the n bytes at bytes.
+void WriteText(TextFile& f, const uint8_t* bytes, int n);
 /// Appends CR LF.
 void EndLine(TextFile& f);
 /// Writes out buffered text and closes; a replacement is put in place here.

@@ -16,6 +16,32 @@ struct ShortString {
 
 using Str = ShortString<255>;
 
+/// The first of the n bytes at s that is b, or nullptr. (The library's
+/// memchr: each host's own, a string instruction on DOS.)
+[[gnu::always_inline]] inline const uint8_t* FindByte(const uint8_t* s, int n, uint8_t b) {
+  return n > 0 ? static_cast<const uint8_t*>(__builtin_memchr(s, b, static_cast<size_t>(n))) : nullptr;
+}
+
+/// How many of the n bytes at s come before the first b (n when none is).
+[[gnu::always_inline]] inline int CountBefore(const uint8_t* s, int n, uint8_t b) {
+  const uint8_t* p = FindByte(s, n, b);
+  return p ? static_cast<int>(p - s) : n;
+}
+
+/// Whether the n bytes at s hold the lt bytes at t somewhere (never for an
+/// empty t).
+inline bool HoldsBytes(const uint8_t* s, int n, const uint8_t* t, int lt) {
+  if (lt == 0) return false;
+  for (int i = 0; i + lt <= n;) {
+    const uint8_t* p = FindByte(s + i, n - lt + 1 - i, t[0]);
+    if (!p) return false;
+    i = static_cast<int>(p - s);
+    if (lt == 1 || __builtin_memcmp(p + 1, t + 1, static_cast<size_t>(lt - 1)) == 0) return true;
+    ++i;
+  }
+  return false;
+}
+
 static_assert(sizeof(ShortString<1>) == 2);
 static_assert(sizeof(ShortString<160>) == 161);
 static_assert(sizeof(Str) == 256);

@@ -1,6 +1,7 @@
 // The four routines a freestanding compiler may call by itself (block
-// copies and fills of structures), with the string instructions: in a .COM
-// program ES = DS, and the addresses fit the 16-bit SI, DI and CX.
+// copies and fills of structures), and memchr, with the string
+// instructions: in a .COM program ES = DS, and the addresses fit the 16-bit
+// SI, DI and CX.
 #include <cstddef>
 
 extern "C" {
@@ -25,6 +26,14 @@ void* memset(void* dst, int c, size_t n) {
   void* d = dst;
   asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(c) : "memory");
   return dst;
+}
+
+void* memchr(const void* s, int c, size_t n) {
+  if (n == 0) return nullptr;
+  const void* p = s;
+  bool found;
+  asm volatile("repne scasb" : "=@ccz"(found), "+D"(p), "+c"(n) : "a"(c) : "memory");
+  return found ? static_cast<char*>(const_cast<void*>(p)) - 1 : nullptr;
 }
 
 int memcmp(const void* a, const void* b, size_t n) {

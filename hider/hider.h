@@ -45,6 +45,12 @@ struct HiderState {
   ShortString<CallerLogLineLength> CallerLogLines[CallerLogMaxLines];
   int16_t CallerLogLineCount;     // lines in the table now
   int32_t CallerLogFirstLine;     // line number in the old log of the table's first entry
+  // The new log as this run wrote it, for finding its last line without
+  // reading it all again: where its end-marker line starts, and whether it
+  // reads with LF line ends (its title holds a lone LF before any CR).
+  bool NewLogTailKnown;
+  bool NewLogLfLines;
+  uint32_t NewLogEndMarkerAt;
 };
 
 extern HiderState g_hider;

@@ -40,30 +40,157 @@ void ReadCallerLogLines(TextFile& f) {
   g_hider.CallerLogLineCount = 0;
   while (g_hider.CallerLogLineCount < CallerLogMaxLines && !AtFileEnd(f)) {
     ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[g_hider.CallerLogLineCount++];
-    Store(line, ReadText(f, CallerLogLineLength));
-    SkipLine(f);
-    // A code is byte 3 and the one character after it.
-    for (int p = Pos(Char(3), line); p > 0; p = Pos(Char(3), line)) Delete(line, p, 2);
+    const int l = ReadLine(f, line.ch, CallerLogLineLength);
+    // A code is byte 3 and the one character after it, whatever that is
+    // (another byte 3 included): the line is closed up over each code in turn.
+    int n = CountBefore(line.ch, l, 3);
+    for (int i = n; i < l;) {
+      if (line.ch[i] == 3) {
+        i += 2;
+      } else {
+        line.ch[n++] = line.ch[i++];
+      }
+    }
+    line.len = static_cast<uint8_t>(n);
   }
 }
 
-// Puts the colour codes in front of the columns and rewrites the baud texts.
-// The insertions go from right to left, so each lands before the column of
-// the old line that it names.
-void ColorCallerLine(ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
-  if (Equal(Copy(line, 64, 10), Text("<New User>"))) Insert(ColorCodeOf(c.NewUserColor), line, 64);
-  if (Equal(Copy(line, 54, 5), Text("KB   "))) {
-    Delete(line, 54, 5);
-    Insert(Text("2400 "), line, 54);
+// A colour code as it goes into a caller line: byte 3 and up to six
+// characters of the number.
+struct LineCode {
+  uint8_t len;
+  uint8_t ch[7];
+};
+
+// The codes that go into every caller line, for the colours configured.
+struct LineCodes {
+  LineCode newUser, baud, name, column7, callNumber;
+};
+
+LineCode LineCodeOf(int16_t n) {
+  Str t = ColorCodeOf(n);
+  LineCode code;
+  code.len = t.len;
+  for (int i = 0; i < t.len; ++i) code.ch[i] = t.ch[i];
+  return code;
+}
+
+LineCodes LineCodesOf(const HiderConfig& c) {
+  return {LineCodeOf(c.NewUserColor), LineCodeOf(c.BaudColor), LineCodeOf(c.NameColor),
+          LineCodeOf(c.Column7Color), LineCodeOf(c.CallNumberColor)};
+}
+
+Str Widen(const LineCode& code) {
+  Str t;
+  t.len = code.len;
+  for (int i = 0; i < code.len; ++i) t.ch[i] = code.ch[i];
+  return t;
+}
+
+bool Holds(const uint8_t* s, int n, const char* text, int length) {
+  for (int i = 0; i < length; ++i)
+    if (i >= n || s[i] != static_cast<uint8_t>(text[i])) return false;
+  return true;
+}
+
+// Puts the colour codes in front of the columns and rewrites the baud texts,
+// as if the codes went in one by one from right to left (64, 54, 9, 7, 1),
+// each landing before the column of the old line that it names, and the line
+// were cut to its 100 characters after each.
+//
+// A line that reaches column 53 takes every code at its place: the result is
+// then the first 100 characters of the pieces in order, built in one pass.
+// A shorter line gets codes appended at its end, each after the ones before
+// it, and goes through the insertions one by one.
+void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k) {
+  const int l = Length(line);
+  const uint8_t* s = line.ch;
+  const bool newUser = l >= 73 && Holds(s + 63, l - 63, "<New User>", 10);
+  const bool kb = l >= 58 && Holds(s + 53, l - 53, "KB   ", 5);
+  if (l < 53) {
+    if (Equal(Copy(line, 64, 10), Text("<New User>"))) Insert(Widen(k.newUser), line, 64);
+    if (Equal(Copy(line, 54, 5), Text("KB   "))) {
+      Delete(line, 54, 5);
+      Insert(Text("2400 "), line, 54);
+    }
+    if (Equal(Copy(line, 54, 4), Text("9600"))) {
+      Delete(line, 54, 5);
+      Insert(Text("14400"), line, 54);
+    }
+    Insert(Widen(k.baud), line, 54);
+    Insert(Widen(k.name), line, 9);
+    Insert(Widen(k.column7), line, 7);
+    Insert(Widen(k.callNumber), line, 1);
+    return;
   }
-  if (Equal(Copy(line, 54, 4), Text("9600"))) {
-    Delete(line, 54, 5);
-    Insert(Text("14400"), line, 54);
+  uint8_t out[CallerLogLineLength];
+  int n = 0;
+  auto put = [&](const uint8_t* from, int count) {
+    if (count > CallerLogLineLength - n) count = CallerLogLineLength - n;
+    if (count <= 0) return;
+    __builtin_memcpy(out + n, from, static_cast<size_t>(count));
+    n += count;
+  };
+  put(k.callNumber.ch, k.callNumber.len);
+  put(s, 6);
+  put(k.column7.ch, k.column7.len);
+  put(s + 6, 2);
+  put(k.name.ch, k.name.len);
+  put(s + 8, 45);
+  put(k.baud.ch, k.baud.len);
+  // "9600" and the character after it become "14400", also when the line
+  // ends after the four digits.
+  int rest = 53;
+  if (kb) {
+    put(reinterpret_cast<const uint8_t*>("2400 "), 5);
+    rest = 58;
+  } else if (l >= 57 && Holds(s + 53, l - 53, "9600", 4)) {
+    put(reinterpret_cast<const uint8_t*>("14400"), 5);
+    rest = l < 58 ? l : 58;
   }
-  Insert(ColorCodeOf(c.BaudColor), line, 54);
-  Insert(ColorCodeOf(c.NameColor), line, 9);
-  Insert(ColorCodeOf(c.Column7Color), line, 7);
-  Insert(ColorCodeOf(c.CallNumberColor), line, 1);
+  if (newUser) {
+    put(s + rest, 63 - rest);
+    put(k.newUser.ch, k.newUser.len);
+    rest = 63;
+  }
+  put(s + rest, l - rest);
+  __builtin_memcpy(line.ch, out, static_cast<size_t>(n));
+  line.len = static_cast<uint8_t>(n);
+}
+
+// The filter of a caller line with its codes in place: it stays when it names
+// none of the hidden people (exact case) and holds neither a rule character
+// nor the end marker.
+bool KeepCallerLine(const ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
+  const int l = Length(line);
+  if (FindByte(line.ch, l, EndMarker) || FindByte(line.ch, l, 196)) return false;
+  for (const Str& name : c.HiddenNames)
+    if (HoldsBytes(line.ch, l, name.ch, Length(name))) return false;
+  return true;
+}
+
+// Keeps what a reader of the new log needs to start at its end-marker line.
+// The file's first line end decides how it reads (a lone LF first: LF line
+// ends); that end is in the title or is the title's own CR. Every line before
+// the marker ends in CR LF, so the marker starts a line under either rule,
+// and no byte 26 stands before it: the caller lines come from ReadText, which
+// stops at 26, the codes are digits and the heading and rule are fixed; the
+// title is looked at.
+void NoteNewLogTail(const Str& title, uint32_t endMarkerAt) {
+  g_hider.NewLogTailKnown = false;
+  bool lfLines = false;
+  bool lineEndSeen = false;
+  for (int i = 0; i < Length(title); ++i) {
+    const uint8_t b = title.ch[i];
+    if (b == 26) return;
+    if (!lineEndSeen && (b == 10 || b == 13)) {
+      lfLines = b == 10;
+      lineEndSeen = true;
+    }
+  }
+  g_hider.NewLogTailKnown = true;
+  g_hider.NewLogLfLines = lfLines;
+  g_hider.NewLogEndMarkerAt = endMarkerAt;
 }
 
 void WriteFileLine(TextFile& f, const Str& text) {
@@ -83,10 +210,8 @@ void ShowColoredLine(const Str& text) {
 // wrote reads back as its caller lines alone. The filter looks at the line
 // with its colour codes in place.
 bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
-  ColorCallerLine(line, c);
-  for (const Str& name : c.HiddenNames)
-    if (Pos(name, line) > 0) return false;
-  return Pos(Char(EndMarker), line) == 0 && Pos(Char(196), line) == 0;
+  ColorCallerLine(line, LineCodesOf(c));
+  return KeepCallerLine(line, c);
 }
 
 void RewriteCallerLog() {
@@ -150,13 +275,17 @@ void RewriteCallerLog() {
   WriteFileLine(g_newLog, rule);
 
   // Lines 1-3 of the old log are its title, empty line and heading.
+  const LineCodes codes = LineCodesOf(c);
   for (;;) {
     for (int i = 0; i < g_hider.CallerLogLineCount; ++i) {
       if (g_hider.CallerLogFirstLine + i < 4) continue;
       ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[i];
-      if (!RewriteCallerLine(line, c)) continue;
-      WriteFileLine(g_newLog, Widen(line));
-      ShowColoredLine(Widen(line));
+      ColorCallerLine(line, codes);
+      if (!KeepCallerLine(line, c)) continue;
+      WriteText(g_newLog, line.ch, Length(line));
+      EndLine(g_newLog);
+      WriteColored(line.ch, Length(line));
+      EndLine();
     }
     if (AtFileEnd(g_oldLog)) break;
     ReadCallerLogLines(g_oldLog);
@@ -165,9 +294,11 @@ void RewriteCallerLog() {
 
   WriteFileLine(g_newLog, rule);
   WriteColored(rule);
+  const uint32_t endMarkerAt = g_newLog.written;
   WriteFileLine(g_newLog, Char(EndMarker));
   CloseFile(g_newLog);
   EndLine();
+  NoteNewLogTail(title, endMarkerAt);
 
   SetColor(10);
   WriteText(Text("All done with CALLERS.LOG"));

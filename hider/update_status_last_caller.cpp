@@ -26,10 +26,28 @@ Str LastCaller() {
   last.len = 0;
   RecordOpenMode = 0x42;
   Str path = AddBackslash(g_hider.Config.CallersDir) + Text("callers.log");
+  // The log was just written by this run: its last non-empty line lies at or
+  // after its end-marker line, so reading starts there. Should that line not
+  // be there (another program changed the log meanwhile), the whole file is
+  // read from its start after all.
+  const bool atTail = g_hider.NewLogTailKnown;
   SetAutomaticStop(false);
-  OpenTextForReading(g_log, path);
+  if (atTail) {
+    OpenTextForReadingAt(g_log, path, g_hider.NewLogEndMarkerAt, g_hider.NewLogLfLines);
+  } else {
+    OpenTextForReading(g_log, path);
+  }
   SetAutomaticStop(true);
   if (TakeIoError() != 0) return Text("No one #0");
+  if (atTail) {
+    Str marker = ReadText(g_log, 255);
+    if (Length(marker) == 1 && marker.ch[0] == 17) {
+      last = marker;
+      SkipLine(g_log);
+    } else {
+      RewindText(g_log);
+    }
+  }
   while (!AtFileEnd(g_log)) {
     Str line = ReadText(g_log, 255);
     SkipLine(g_log);

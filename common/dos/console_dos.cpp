@@ -1,19 +1,25 @@
-// The DOS console: the board's colour text screen through the video BIOS
-// (INT 10h) and the keyboard through the keyboard BIOS (INT 16h).
+// The DOS console: the board's colour text screen, written straight into the
+// text video memory as the DOS programs of the board's era do, with the
+// cursor and scrolling through the video BIOS (INT 10h), and the keyboard
+// through the keyboard BIOS (INT 16h).
 //
-// The screen is written cell by cell with its attribute byte (function 09h),
-// so colours, blink (bit 7) and every byte's glyph show as the board shows
-// them, and the console controls act as DOS's own output does: 7 rings, 8
-// moves one column left (not past the first), 13 to the first column, 10 one
-// line down in the same column, scrolling at the bottom, and after the last
-// column comes the next line.
+// Each glyph goes into its cell with its attribute byte, so colours, blink
+// (bit 7) and every byte's glyph show as the board shows them, and the
+// console controls act as DOS's own output does: 7 rings, 8 moves one column
+// left (not past the first), 13 to the first column, 10 one line down in the
+// same column, scrolling at the bottom, and after the last column comes the
+// next line. The BIOS cursor is put where the next glyph goes at the end of
+// every write. A screen in a mode other than text (where the cells are
+// pixels) gets its glyphs from the BIOS instead, one call each.
 //
 // When standard output is not the console (a nightly event batch runs
 // "HIDER > EVENT.LOG"), the text goes to that file through DOS instead, one
 // line per screen line as the screen would show it, trailing blanks left
 // out, each line ended by CR LF and no control byte in it; colours are lost
-// there. Likewise the wait for a key reads one byte of standard input when
-// that is not the console ("COLORIZ < NUL" does not wait).
+// there. The lines are gathered in a buffer and written a buffer full at a
+// time, and before a pause, a wait for a key, a report and the end. Likewise
+// the wait for a key reads one byte of standard input when that is not the
+// console ("COLORIZ < NUL" does not wait).
 #include "dos_calls.h"
 #include "host_dos.h"
 
@@ -24,15 +30,22 @@ constexpr uint8_t Backspace = 8;
 constexpr uint8_t LineFeed = 10;
 constexpr uint8_t CarriageReturn = 13;
 constexpr int Width = 80;
+constexpr int OutSize = 1024;
 
 struct Console {
   bool started;
   bool plain;          // standard output is a file or a device other than the console
+  bool textMode;       // screen: the cells are characters and attributes in video memory
   uint8_t page;        // screen: the video page shown
   uint8_t rows;        // screen: rows on the screen
   uint8_t row, column; // where the next glyph lands
+  uint16_t segment;    // screen: the video memory, B800h (colour) or B000h (monochrome)
+  uint16_t pageStart;  // screen: offset of the page's first cell
+  uint16_t rowBytes;   // screen: bytes from one row to the next
   bool rowTouched;     // plain: a glyph was put in the current row
-  uint8_t line[Width + 2];  // plain: the row being built, room for CR LF
+  uint8_t line[Width]; // plain: the row being built
+  int outLen;          // plain: bytes waiting in out
+  uint8_t out[OutSize];
 };
 
 Console g_console;
@@ -69,7 +82,51 @@ void NextLine(uint8_t attr) {
   }
 }
 
-void PutScreen(uint8_t byte, uint8_t attr) {
+bool IsControl(uint8_t byte) {
+  return byte <= CarriageReturn && (byte == Bell || byte == Backspace || byte == LineFeed || byte == CarriageReturn);
+}
+
+// Puts the n glyphs at bytes (at least one) in attr into the cells from the
+// cursor on, in the current row: a string load and store per cell.
+void PutCells(const uint8_t* bytes, uint32_t n, uint8_t attr) {
+  uint32_t cell = g_console.pageStart + g_console.row * static_cast<uint32_t>(g_console.rowBytes) +
+                  g_console.column * 2u;
+  uint32_t from = Offset(bytes);
+  uint32_t word = static_cast<uint32_t>(attr) << 8;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w[segment], %%es\n"
+      "1:\n\t"
+      "lodsb\n\t"
+      "stosw\n\t"
+      "loop 1b\n\t"
+      "popw %%es"
+      : "+S"(from), "+D"(cell), "+c"(n), "+a"(word)
+      : [segment] "d"(static_cast<uint32_t>(g_console.segment))
+      : "memory");
+}
+
+// How many of the n bytes at bytes come before the first console control.
+uint32_t GlyphRun(const uint8_t* bytes, uint32_t n) {
+  const uint8_t* p = bytes;
+  const uint8_t* end = bytes + n;
+  for (;;) {
+    while (p < end && *p > CarriageReturn) ++p;
+    if (p == end || IsControl(*p)) return static_cast<uint32_t>(p - bytes);
+    ++p;
+  }
+}
+
+// One glyph through the BIOS: a screen that is not in a text mode.
+void PutBiosGlyph(uint8_t byte, uint8_t attr) {
+  SetCursor();
+  DosRegs r = Regs(0x0900u | byte);
+  r.bx = static_cast<uint32_t>(g_console.page) << 8 | attr;
+  r.cx = 1;
+  Video(r);
+}
+
+void PutControl(uint8_t byte, uint8_t attr) {
   switch (byte) {
     case Bell: {
       DosRegs r = Regs(0x0E07);  // teletype output of 7: the BIOS beeps
@@ -83,21 +140,38 @@ void PutScreen(uint8_t byte, uint8_t attr) {
     case CarriageReturn:
       g_console.column = 0;
       return;
-    case LineFeed:
+    default:  // LineFeed
       NextLine(attr);
       return;
-    default:
-      break;
+  }
+}
+
+void WriteScreen(const uint8_t* bytes, uint32_t n, uint8_t attr) {
+  uint32_t i = 0;
+  while (i < n) {
+    if (IsControl(bytes[i])) {
+      PutControl(bytes[i++], attr);
+      continue;
+    }
+    // The glyphs up to the next control or the end of the row.
+    uint32_t room = static_cast<uint32_t>(Width - g_console.column);
+    uint32_t end = i + GlyphRun(bytes + i, n - i < room ? n - i : room);
+    if (g_console.textMode) {
+      PutCells(bytes + i, end - i, attr);
+      g_console.column = static_cast<uint8_t>(g_console.column + (end - i));
+    } else {
+      for (uint32_t k = i; k < end; ++k) {
+        PutBiosGlyph(bytes[k], attr);
+        ++g_console.column;
+      }
+    }
+    i = end;
+    if (g_console.column >= Width) {
+      g_console.column = 0;
+      NextLine(attr);
+    }
   }
   SetCursor();
-  DosRegs r = Regs(0x0900u | byte);
-  r.bx = static_cast<uint32_t>(g_console.page) << 8 | attr;
-  r.cx = 1;
-  Video(r);
-  if (++g_console.column >= Width) {
-    g_console.column = 0;
-    NextLine(attr);
-  }
 }
 
 void WriteOut(const uint8_t* bytes, uint32_t n) {
@@ -109,8 +183,13 @@ void WriteOut(const uint8_t* bytes, uint32_t n) {
   Dos(r);
 }
 
+void FlushOut() {
+  if (g_console.outLen > 0) WriteOut(g_console.out, static_cast<uint32_t>(g_console.outLen));
+  g_console.outLen = 0;
+}
+
 void BlankLine() {
-  for (int i = 0; i < Width; ++i) g_console.line[i] = ' ';
+  __builtin_memset(g_console.line, ' ', Width);
   g_console.rowTouched = false;
 }
 
@@ -118,36 +197,65 @@ void BlankLine() {
 void EmitLine() {
   int end = Width;
   while (end > 0 && g_console.line[end - 1] == ' ') --end;
-  g_console.line[end] = CarriageReturn;
-  g_console.line[end + 1] = LineFeed;
-  WriteOut(g_console.line, static_cast<uint32_t>(end + 2));
+  if (g_console.outLen + end + 2 > OutSize) FlushOut();
+  uint8_t* out = g_console.out + g_console.outLen;
+  __builtin_memcpy(out, g_console.line, static_cast<size_t>(end));
+  out[end] = CarriageReturn;
+  out[end + 1] = LineFeed;
+  g_console.outLen += end + 2;
   BlankLine();
 }
 
-void PutPlain(uint8_t byte) {
-  switch (byte) {
-    case Bell:
-      return;
-    case Backspace:
-      if (g_console.column > 0) --g_console.column;
-      return;
-    case CarriageReturn:
-      g_console.column = 0;
-      return;
-    case LineFeed:
+void WritePlain(const uint8_t* bytes, uint32_t n) {
+  uint32_t i = 0;
+  while (i < n) {
+    uint8_t byte = bytes[i];
+    if (IsControl(byte)) {
+      ++i;
+      if (byte == Backspace) {
+        if (g_console.column > 0) --g_console.column;
+      } else if (byte == CarriageReturn) {
+        g_console.column = 0;
+      } else if (byte == LineFeed) {
+        EmitLine();
+      }  // the bell is not heard in a file
+      continue;
+    }
+    // Other control bytes would act on whatever shows the file later; the
+    // screen shows their glyphs, the file a blank.
+    int column = g_console.column;
+    while (i < n && column < Width) {
+      // The printable bytes up to the next lower one go in as they are.
+      const uint8_t* from = bytes + i;
+      uint32_t room = static_cast<uint32_t>(Width - column);
+      const uint8_t* last = from + (n - i < room ? n - i : room);
+      const uint8_t* p = from;
+      while (p < last && *p >= 32) ++p;
+      uint32_t k = static_cast<uint32_t>(p - from);
+      __builtin_memcpy(g_console.line + column, from, k);
+      column += static_cast<int>(k);
+      i += k;
+      if (p == last || IsControl(*p)) break;
+      g_console.line[column++] = ' ';
+      ++i;
+    }
+    g_console.rowTouched = true;
+    if (column >= Width) {
       EmitLine();
-      return;
-    default:
-      break;
+      column = 0;
+    }
+    g_console.column = static_cast<uint8_t>(column);
   }
-  // Other control bytes would act on whatever shows the file later; the
-  // screen shows their glyphs, the file a blank.
-  g_console.line[g_console.column] = byte < 32 ? ' ' : byte;
-  g_console.rowTouched = true;
-  if (++g_console.column >= Width) {
-    EmitLine();
-    g_console.column = 0;
-  }
+}
+
+// The video memory of the page shown, when the screen is in a text mode:
+// modes 0-3 are colour text (B800h), 7 monochrome text (B000h).
+void FindVideoMemory(uint8_t mode) {
+  g_console.textMode = mode <= 3 || mode == 7;
+  g_console.segment = mode == 7 ? 0xB000 : 0xB800;
+  uint16_t columns = BiosWord(0x4A);
+  g_console.rowBytes = static_cast<uint16_t>((columns == 0 ? Width : columns) * 2);
+  g_console.pageStart = static_cast<uint16_t>(BiosWord(0x4C) * g_console.page);
 }
 
 void Start() {
@@ -160,9 +268,10 @@ void Start() {
     BlankLine();
     return;
   }
-  DosRegs r = Regs(0x0F00);  // video mode: BH the page shown
+  DosRegs r = Regs(0x0F00);  // video mode: AL the mode, BH the page shown
   Video(r);
   g_console.page = static_cast<uint8_t>(r.bx >> 8);
+  FindVideoMemory(static_cast<uint8_t>(r.ax & 0x7F));
   // Rows less one, kept by EGA and later BIOSes; older ones have 25.
   uint8_t lastRow = BiosByte(0x84);
   g_console.rows = static_cast<uint8_t>(lastRow >= 24 && lastRow < 100 ? lastRow + 1 : 25);
@@ -206,18 +315,20 @@ void DosConsoleClear(uint8_t attr) {
 
 void DosConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
   Start();
-  for (uint32_t i = 0; i < n; ++i) {
-    if (g_console.plain) {
-      PutPlain(bytes[i]);
-    } else {
-      PutScreen(bytes[i], attr);
-    }
+  if (g_console.plain) {
+    WritePlain(bytes, n);
+  } else {
+    WriteScreen(bytes, n, attr);
   }
-  if (!g_console.plain) SetCursor();
+}
+
+void DosConsoleFlush() {
+  if (g_console.started && g_console.plain) FlushOut();
 }
 
 void DosConsoleWaitForKey() {
   Start();
+  DosConsoleFlush();
   uint32_t info = DeviceInfo(0);
   if ((info & 0x81) == 0x81) {  // standard input is the console's keyboard
     DosRegs r = Regs(0x0000);
@@ -234,6 +345,7 @@ void DosConsoleWaitForKey() {
 
 void DosConsoleFinish() {
   if (g_console.started && g_console.plain && g_console.rowTouched) EmitLine();
+  DosConsoleFlush();
 }
 
 // The report (ASCII with its CR LF): on the screen in light grey; in a file
@@ -247,5 +359,6 @@ void DosReport(const Str& text) {
   }
   if (g_console.rowTouched) EmitLine();
   g_console.column = 0;
+  FlushOut();
   WriteOut(text.ch, n);
 }

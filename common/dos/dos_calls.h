@@ -62,6 +62,21 @@ inline uint8_t BiosByte(uint16_t offset) {
   return static_cast<uint8_t>(v);
 }
 
+/// A word of the BIOS data area (segment 0040h).
+inline uint16_t BiosWord(uint16_t offset) {
+  uint32_t v;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw $0x40, %%ax\n\t"
+      "movw %%ax, %%es\n\t"
+      "movzwl %%es:(%%bx), %%eax\n\t"
+      "popw %%es"
+      : "=&a"(v)
+      : "b"(static_cast<uint32_t>(offset))
+      : "memory");
+  return static_cast<uint16_t>(v);
+}
+
 /// The BIOS tick count at 0040:006C (about 18.2 ticks a second, back to 0
 /// at midnight).
 inline uint32_t BiosTicks() {

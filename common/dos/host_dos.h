@@ -24,7 +24,9 @@ uint8_t DosConsoleStart();
 void DosConsoleClear(uint8_t attr);
 void DosConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr);
 void DosConsoleWaitForKey();
-/// Writes out the line being built when the console is a file.
+/// Writes out what waits in the buffer when the console is a file.
+void DosConsoleFlush();
+/// Writes out the line being built and the buffer when the console is a file.
 void DosConsoleFinish();
 void DosReport(const Str& text);
 

@@ -20,6 +20,7 @@ HostDate DosToday() {
 // Waits on the BIOS tick count, in whole ticks of 54.925 ms: at least as
 // long as asked (the first tick may be a part one, so one more is counted).
 void DosPause(uint32_t ms) {
+  DosConsoleFlush();  // what was written before the pause is out during it
   if (ms == 0) return;
   if (ms > 3600000) ms = 3600000;  // an hour at most; no overflow below
   uint32_t ticks = (ms * 100 + 5491) / 5492 + 1;

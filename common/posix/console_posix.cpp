@@ -262,13 +262,17 @@ void PosixConsoleClear(uint8_t attr) {
 void PosixConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
   EnsureStarted();
   CheckAttribute();
-  bool lineEnd = false;
-  for (uint32_t i = 0; i < n; ++i) {
+  for (uint32_t i = 0; i < n;) {
     if (!ScreenHasRoom(g_screen)) Flush();
-    ScreenPut(g_screen, bytes[i], attr);
-    if (bytes[i] == 10 || bytes[i] == 13) lineEnd = true;
+    i += ScreenWrite(g_screen, bytes + i, n - i, attr);
   }
-  if (lineEnd && g_screen.mode == ScreenMode::Terminal) Flush();
+  if (g_screen.mode != ScreenMode::Terminal) return;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (bytes[i] == 10 || bytes[i] == 13) {
+      Flush();
+      return;
+    }
+  }
 }
 
 void PosixConsoleWaitForKey() {

@@ -2,6 +2,8 @@
 // screen_render.h).
 #include "screen_render.h"
 
+#include <cstddef>
+
 #include "../cp437.h"
 
 namespace {
@@ -32,43 +34,141 @@ void EmitNumber(ScreenModel& s, unsigned n) {
   while (k > 0) Emit(s, static_cast<uint8_t>(digits[--k]));
 }
 
-void EmitGlyph(ScreenModel& s, uint8_t byte) {
-  unsigned c = Cp437Glyphs[byte];
-  if (c < 0x80) {
-    Emit(s, static_cast<uint8_t>(c));
-  } else if (c < 0x800) {
-    Emit(s, static_cast<uint8_t>(0xC0 | (c >> 6)));
-    Emit(s, static_cast<uint8_t>(0x80 | (c & 0x3F)));
-  } else {
-    Emit(s, static_cast<uint8_t>(0xE0 | (c >> 12)));
-    Emit(s, static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-    Emit(s, static_cast<uint8_t>(0x80 | (c & 0x3F)));
+// The UTF-8 form of every glyph: up to three bytes, and the count in the
+// fourth. Filled from the code page table at the first start.
+uint8_t g_utf8[256][4];
+
+void FillUtf8() {
+  if (g_utf8[0x20][3] != 0) return;  // filled already
+  for (int b = 0; b < 256; ++b) {
+    unsigned c = Cp437Glyphs[b];
+    uint8_t* u = g_utf8[b];
+    if (c < 0x80) {
+      u[0] = static_cast<uint8_t>(c);
+      u[3] = 1;
+    } else if (c < 0x800) {
+      u[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
+      u[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+      u[3] = 2;
+    } else {
+      u[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
+      u[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+      u[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+      u[3] = 3;
+    }
   }
+}
+
+// Eight bytes at a time: whether any of the n bytes at p is below 32 or
+// above 126, that is, not its own ASCII glyph. (A flagged word is looked at
+// byte by byte by the caller; a word without a flag has none.)
+constexpr uint64_t Ones = 0x0101010101010101ull;
+constexpr uint64_t Highs = 0x8080808080808080ull;
+
+uint64_t Word(const uint8_t* p) {
+  uint64_t x;
+  __builtin_memcpy(&x, p, 8);
+  return x;
+}
+
+// Flags, in the high bit of its byte, every byte of x below n (n at most
+// 128); a flag may also stand on a byte above a flagged one.
+uint64_t Below(uint64_t x, uint64_t n) { return (x - Ones * n) & ~x & Highs; }
+
+bool AllAscii(const uint8_t* p, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t x = Word(p + i);
+    if (Below(x, 0x20) | ((x | (x + Ones)) & Highs)) return false;
+  }
+  for (; i < n; ++i)
+    if (p[i] < 0x20 || p[i] > 0x7E) return false;
+  return true;
+}
+
+// How many of the n bytes at p come before the first console control (7, 8,
+// 10 or 13).
+uint32_t BeforeControl(const uint8_t* p, uint32_t n) {
+  uint32_t i = 0;
+  for (;;) {
+    while (i + 8 <= n && !Below(Word(p + i), 14)) i += 8;
+    const uint32_t stop = i + 8 <= n ? i + 8 : n;
+    for (; i < stop; ++i) {
+      const uint8_t b = p[i];
+      if (b == 7 || b == 8 || b == 10 || b == 13) return i;
+    }
+    if (i >= n) return n;
+  }
+}
+
+// Never past the buffer, like Emit.
+void EmitGlyph(ScreenModel& s, uint8_t byte) {
+  if (s.outLen + 3 > ScreenOutputSize) return;
+  const uint8_t* u = g_utf8[byte];
+  uint8_t* out = s.out + s.outLen;
+  out[0] = u[0];
+  out[1] = u[1];
+  out[2] = u[2];
+  s.outLen += u[3];
 }
 
 // The DOS colour bits are 1 blue, 2 green, 4 red; the ANSI ones 1 red, 2 green,
 // 4 blue: swap bits 0 and 2.
 unsigned AnsiColour(unsigned dos) { return ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2); }
 
+unsigned ForegroundCode(unsigned attr) {
+  unsigned fg = attr & 0x0F;
+  return (fg >= 8 ? 90 : 30) + AnsiColour(fg & 7);
+}
+
+unsigned BackgroundCode(unsigned attr) { return 40 + AnsiColour((attr >> 4) & 0x07); }
+
 // One complete SGR for attr, starting from a reset so that nothing of an
 // earlier attribute stays: ESC [ 0 ; 5 (blink) ; fg ; bg m.
 void EmitAttribute(ScreenModel& s, uint8_t attr) {
-  unsigned fg = attr & 0x0F;
-  unsigned bg = (attr >> 4) & 0x07;
   EmitText(s, "\x1b[0");
   if (attr & 0x80) EmitText(s, ";5");
   Emit(s, ';');
-  EmitNumber(s, (fg >= 8 ? 90 : 30) + AnsiColour(fg & 7));
+  EmitNumber(s, ForegroundCode(attr));
   Emit(s, ';');
-  EmitNumber(s, 40 + AnsiColour(bg));
+  EmitNumber(s, BackgroundCode(attr));
   Emit(s, 'm');
   s.sgrSent = true;
   s.attrKnown = true;
   s.shownAttr = attr;
 }
 
+// Goes from the attribute the terminal shows to attr with an SGR of only what
+// differs: blink on (5) or off (25), the foreground, the background. No
+// other attribute is ever set, so nothing else needs a reset.
+void EmitAttributeChange(ScreenModel& s, uint8_t attr) {
+  if (!s.attrKnown) {
+    EmitAttribute(s, attr);
+    return;
+  }
+  const uint8_t was = s.shownAttr;
+  EmitText(s, "\x1b[");
+  bool first = true;
+  auto part = [&](unsigned code) {
+    if (!first) Emit(s, ';');
+    first = false;
+    EmitNumber(s, code);
+  };
+  if ((was ^ attr) & 0x80) part(attr & 0x80 ? 5 : 25);
+  if ((was ^ attr) & 0x0F) {
+    // A bright foreground (90-97) is bold to some terminals: a dim one after
+    // it takes normal intensity (22) first, as the reset did.
+    if ((was & 0x08) && !(attr & 0x08)) part(22);
+    part(ForegroundCode(attr));
+  }
+  if ((was ^ attr) & 0x70) part(BackgroundCode(attr));
+  Emit(s, 'm');
+  s.sgrSent = true;
+  s.shownAttr = attr;
+}
+
 void BlankRow(ScreenModel& s) {
-  for (int i = 0; i < ScreenWidth; ++i) s.row[i] = ' ';
+  __builtin_memset(s.row, ' ', ScreenWidth);
   s.rowTouched = false;
 }
 
@@ -77,7 +177,29 @@ void BlankRow(ScreenModel& s) {
 void EmitRow(ScreenModel& s) {
   int end = ScreenWidth;
   while (end > 0 && Cp437Glyphs[s.row[end - 1]] == ' ') --end;
-  for (int i = 0; i < end; ++i) EmitGlyph(s, s.row[i]);
+  if (s.outLen + 3u * static_cast<uint32_t>(end) + 1 > ScreenOutputSize) {
+    for (int i = 0; i < end; ++i) EmitGlyph(s, s.row[i]);
+  } else {
+    uint8_t* out = s.out + s.outLen;
+    const bool ascii = AllAscii(s.row, end);
+    if (ascii) {
+      __builtin_memcpy(out, s.row, static_cast<size_t>(end));
+      out += end;
+    }
+    for (int i = 0; !ascii && i < end; ++i) {
+      const uint8_t b = s.row[i];
+      if (b >= 0x20 && b < 0x7F) {  // ASCII: the byte is its own glyph
+        *out++ = b;
+        continue;
+      }
+      const uint8_t* u = g_utf8[b];
+      out[0] = u[0];
+      out[1] = u[1];
+      out[2] = u[2];
+      out += u[3];
+    }
+    s.outLen = static_cast<uint32_t>(out - s.out);
+  }
   Emit(s, '\n');
   BlankRow(s);
 }
@@ -109,7 +231,7 @@ void PutTerminal(ScreenModel& s, uint8_t byte, uint8_t attr) {
     default:
       break;
   }
-  if (!s.attrKnown || s.shownAttr != attr) EmitAttribute(s, attr);
+  if (!s.attrKnown || s.shownAttr != attr) EmitAttributeChange(s, attr);
   EmitGlyph(s, byte);
   if (++s.column >= ScreenWidth) {
     Emit(s, CarriageReturn);
@@ -145,6 +267,7 @@ void PutPlain(ScreenModel& s, uint8_t byte) {
 }  // namespace
 
 void ScreenStart(ScreenModel& s, ScreenMode mode) {
+  FillUtf8();
   s.mode = mode;
   s.column = 0;
   s.sgrSent = false;
@@ -163,6 +286,37 @@ void ScreenPut(ScreenModel& s, uint8_t byte, uint8_t attr) {
     PutTerminal(s, byte, attr);
   else
     PutPlain(s, byte);
+}
+
+uint32_t ScreenWrite(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t attr) {
+  uint32_t i = 0;
+  if (s.mode == ScreenMode::Plain) {
+    // Glyphs only go into the row; only a row's end outputs anything.
+    while (i < n && ScreenHasRoom(s)) {
+      uint8_t b = bytes[i];
+      if (b <= CarriageReturn && (b == Bell || b == Backspace || b == LineFeed || b == CarriageReturn)) {
+        PutPlain(s, b);
+        ++i;
+        continue;
+      }
+      int column = s.column;
+      uint32_t room = static_cast<uint32_t>(ScreenWidth - column);
+      uint32_t end = n - i < room ? n : i + room;
+      const uint32_t from = i;
+      i += BeforeControl(bytes + i, end - i);
+      __builtin_memcpy(s.row + column, bytes + from, i - from);
+      column += static_cast<int>(i - from);
+      if (column > s.column) s.rowTouched = true;
+      if (column >= ScreenWidth) {
+        EmitRow(s);
+        column = 0;
+      }
+      s.column = static_cast<uint8_t>(column);
+    }
+    return i;
+  }
+  while (i < n && ScreenHasRoom(s)) PutTerminal(s, bytes[i++], attr);
+  return i;
 }
 
 void ScreenClear(ScreenModel& s, uint8_t attr) {

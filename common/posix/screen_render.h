@@ -21,7 +21,7 @@
 #include <cstdint>
 
 constexpr int ScreenWidth = 80;
-constexpr uint32_t ScreenOutputSize = 4096;
+constexpr uint32_t ScreenOutputSize = 65536;
 /// The most bytes that one step (a byte shown, a clear, the finish) appends:
 /// a plain row of 80 three-byte glyphs and its "\n" is the largest.
 constexpr uint32_t ScreenStepMax = 3 * ScreenWidth + 16;
@@ -53,6 +53,11 @@ bool ScreenHasRoom(const ScreenModel& s);
 /// first), 13 moves to the first column, 10 one line down in the same column;
 /// any other byte is its glyph, and after the 80th column comes the next line.
 void ScreenPut(ScreenModel& s, uint8_t byte, uint8_t attr);
+
+/// Shows bytes[0..n) in attr as ScreenPut does one by one, as far as the
+/// output buffer has room: returns how many bytes were taken (at least one
+/// when ScreenHasRoom holds).
+uint32_t ScreenWrite(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t attr);
 
 /// Blanks the screen in attr, cursor top left (plain: starts a new empty row,
 /// nothing is output).

@@ -183,9 +183,11 @@ FRESH = terminal_state(*emulate(b""))
 
 # ---- the raw bytes --------------------------------------------------------
 
-# The programs' own sequences: colours, a column after a line feed, the clear
-# of the screen at the start.
-OWN_SEQUENCE = re.compile(rb"\x1b\[(?:0(?:;5)?;(?:3|9)[0-7];4[0-7]m|0m|[0-9]+G|2J|H)")
+# The programs' own sequences: colours (in full after a reset, or only what
+# changed: blink on or off, normal intensity, foreground, background), a
+# column after a line feed, the clear of the screen at the start.
+_SGR_PART = rb"(?:5|25|22|[39][0-7]|4[0-7])"
+OWN_SEQUENCE = re.compile(rb"\x1b\[(?:(?:0;)?" + _SGR_PART + rb"(?:;" + _SGR_PART + rb")*m|0m|[0-9]+G|2J|H)")
 
 
 def raw_faults(output, terminal=True):
@@ -421,10 +423,11 @@ class HostileTextTest(InjectionCase):
 
     def test_checks_catch_the_raw_texts(self):
         # The same texts written straight to the terminal do act on it, and
-        # the checks above see it. Only the programs' own clear and cursor
-        # home pass the byte check; the screen check sees those.
+        # the checks above see it. Only the programs' own clear, cursor home
+        # and a change of the foreground pass the byte check; the screen
+        # check sees those (the cells' text and colours).
         own = [data for data in ESCAPES + EIGHT_BIT if OWN_SEQUENCE.fullmatch(data)]
-        self.assertEqual(own, [b"\x1b[2J", b"\x1b[H"])
+        self.assertEqual(own, [b"\x1b[2J", b"\x1b[31m", b"\x1b[H"])
         for data in ESCAPES + EIGHT_BIT:
             with self.subTest(data=data):
                 if data not in own:

@@ -1,5 +1,6 @@
 // The text-line reader on any file and any sequence of ReadText, SkipLine,
-// ReadInteger and AtFileEnd, with the host handing over the bytes in chunks
+// ReadInteger and AtFileEnd, then ReadLine and ReadText with SkipLine in turn
+// to the end, with the host handing over the bytes in chunks
 // of any size. Every result and the read position after every operation
 // agree with the reference reader that holds the whole file at once, so the
 // buffer refills, the line-end detection and its rewind for a first line
@@ -129,11 +130,25 @@ std::string RunOnce(const std::string& content, const uint8_t* ops, size_t opCou
     FUZZ_CHECK(file->lfLines == model->lfLines);
     FUZZ_CHECK(Position() == 0);
     for (op = 0; op < opCount; ++op) Step(ops[op]);
-    // The rest of the file, line by line: at most one pass per byte.
+    // The rest of the file, line by line: at most one pass per byte; every
+    // other line through ReadLine, which must take what ReadText and
+    // SkipLine take.
     for (size_t lines = 0; !AtFileEnd(*file); ++lines) {
       FUZZ_CHECK(lines <= content.size());
-      Step(52 << 2);  // ReadText(257), which reads at most 255
-      Step(1);        // SkipLine
+      if (lines % 2 == 0) {
+        Step(52 << 2);  // ReadText(257), which reads at most 255
+        Step(1);        // SkipLine
+        continue;
+      }
+      const int n = lines % 4 == 1 ? 100 : 255;
+      uint8_t line[255];
+      const uint64_t before = Position();
+      const int got = ReadLine(*file, line, n);
+      const std::string expected = model->ReadText(n);
+      model->SkipLine();
+      FUZZ_CHECK(std::string(reinterpret_cast<const char*>(line), static_cast<size_t>(got)) == expected);
+      FUZZ_CHECK(Position() == model->pos && Position() > before);
+      g_run.trace += "L" + expected + ";";
     }
     FUZZ_CHECK(model->AtEnd());
     CloseFile(*file);

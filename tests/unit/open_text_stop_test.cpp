@@ -57,7 +57,8 @@ TEST_F(OpenTextStop, AFailingOpenIsStillTakenAndTheStopStaysAsTheCallerSetIt) {
 using OpenTextStopDeathTest = OpenTextStop;
 
 TEST_F(OpenTextStopDeathTest, AFailingReadOrSeekInTheOpenStops) {
-  const std::string longFirstLine = std::string(1500, 't') + "\r\nnext\r\n";  // read twice, then rewound
+  // Longer than the buffer: read twice, then rewound.
+  const std::string longFirstLine = std::string(TextBufferSize + TextBufferSize / 2, 't') + "\r\nnext\r\n";
   const struct {
     const char* what;
     std::string content;

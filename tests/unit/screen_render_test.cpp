@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,7 +25,8 @@ Step Clear(uint8_t attr) { return Step{Op::Clear, attr, ""}; }
 const Step Finish{Op::Finish, 0, ""};
 const Step Forget{Op::Forget, 0, ""};
 
-std::string Render(ScreenMode mode, const std::vector<Step>& steps) {
+// Put steps go through ScreenPut byte by byte, or whole through ScreenWrite.
+std::string Render(ScreenMode mode, const std::vector<Step>& steps, bool whole = false) {
   auto s = std::make_unique<ScreenModel>();
   ScreenStart(*s, mode);
   std::string out;
@@ -35,6 +37,14 @@ std::string Render(ScreenMode mode, const std::vector<Step>& steps) {
   for (const Step& step : steps) {
     switch (step.op) {
       case Op::Put:
+        if (whole) {
+          const auto* bytes = reinterpret_cast<const uint8_t*>(step.bytes.data());
+          for (uint32_t i = 0; i < step.bytes.size();) {
+            if (!ScreenHasRoom(*s)) take();
+            i += ScreenWrite(*s, bytes + i, static_cast<uint32_t>(step.bytes.size()) - i, step.attr);
+          }
+          break;
+        }
         for (char c : step.bytes) {
           if (!ScreenHasRoom(*s)) take();
           ScreenPut(*s, static_cast<uint8_t>(c), step.attr);
@@ -79,9 +89,15 @@ const std::vector<Case> Cases = {
     {"yellow on blue", T, {Put(0x1E, "A")}, "\x1b[0;93;44mA"},
     {"blink light red", T, {Put(0x8C, "X")}, "\x1b[0;5;91;40mX"},
     {"same attr twice: one SGR", T, {Put(7, "a"), Put(7, "b")}, Grey + "ab"},
-    {"attr change: new SGR", T, {Put(7, "a"), Put(0x0C, "b")}, Grey + "a\x1b[0;91;40mb"},
+    {"attr change: only the foreground", T, {Put(7, "a"), Put(0x0C, "b")}, Grey + "a\x1b[91mb"},
     {"back to an earlier attr", T, {Put(7, "a"), Put(9, "b"), Put(7, "c")},
-     Grey + "a\x1b[0;94;40mb" + Grey + "c"},
+     Grey + "a\x1b[94mb\x1b[22;37mc"},
+    {"bright to dim foreground: normal intensity first", T, {Put(0x0E, "a"), Put(0x06, "b")},
+     "\x1b[0;93;40ma\x1b[22;33mb"},
+    {"attr change: only the background", T, {Put(7, "a"), Put(0x37, "b")}, Grey + "a\x1b[46mb"},
+    {"attr change: blink on, then off", T, {Put(7, "a"), Put(0x87, "b"), Put(7, "c")},
+     Grey + "a\x1b[5mb\x1b[25mc"},
+    {"attr change: all three", T, {Put(0x07, "a"), Put(0x9E, "b")}, Grey + "a\x1b[5;93;44mb"},
     {"controls set no colour", T, {Put(7, "\x07\r\n\b")}, "\x07\r\n"},
     {"forgotten attr is sent again", T, {Put(7, "a"), Forget, Put(7, "b")}, Grey + "a" + Grey + "b"},
     // Terminal: glyphs.
@@ -137,7 +153,55 @@ const std::vector<Case> Cases = {
 };
 
 TEST(ScreenRender, Cases) {
-  for (const Case& c : Cases) EXPECT_EQ(Render(c.mode, c.steps), c.expected) << c.name;
+  for (const Case& c : Cases) {
+    EXPECT_EQ(Render(c.mode, c.steps), c.expected) << c.name;
+    EXPECT_EQ(Render(c.mode, c.steps, true), c.expected) << c.name << " (whole writes)";
+  }
+}
+
+// What a terminal makes of the SGR sequences in out: the attribute in force
+// at the end, in DOS form, starting from the one given.
+int TerminalAttribute(const std::string& out, int attr) {
+  const int fromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (size_t i = 0; i + 1 < out.size(); ++i) {
+    if (out[i] != '\x1b' || out[i + 1] != '[') continue;
+    size_t end = out.find('m', i);
+    std::string params = out.substr(i + 2, end - i - 2) + ";";
+    for (size_t at = 0, semi; (semi = params.find(';', at)) != std::string::npos; at = semi + 1) {
+      int p = std::stoi(params.substr(at, semi - at));
+      if (p == 0) attr = 0x07;
+      else if (p == 5) attr |= 0x80;
+      else if (p == 22) continue;  // normal intensity: the colours say how bright
+      else if (p == 25) attr &= ~0x80;
+      else if (p >= 30 && p <= 37) attr = (attr & 0xF0) | fromAnsi[p - 30];
+      else if (p >= 90 && p <= 97) attr = (attr & 0xF0) | 8 | fromAnsi[p - 90];
+      else if (p >= 40 && p <= 47) attr = (attr & 0x8F) | fromAnsi[p - 40] << 4;
+      else ADD_FAILURE() << "SGR " << p;
+    }
+    i = end;
+  }
+  return attr;
+}
+
+// From every attribute to every other, the change sent takes the terminal to
+// exactly the new attribute, and carries no more than what differs.
+TEST(ScreenRender, EveryAttributeChangeLandsOnTheNewAttribute) {
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      std::string out = Render(T, {Put(static_cast<uint8_t>(a), "P"), Put(static_cast<uint8_t>(b), "Q")});
+      size_t q = out.rfind('Q');
+      size_t p = out.find('P');
+      std::string change = out.substr(p + 1, q - p - 1);
+      ASSERT_EQ(TerminalAttribute(out.substr(0, q), 0x07), b) << a << " to " << b;
+      if (a == b) {
+        EXPECT_EQ(change, "");
+      } else {
+        int parts = ((a ^ b) & 0x80 ? 1 : 0) + ((a ^ b) & 0x0F ? 1 : 0) + ((a ^ b) & 0x70 ? 1 : 0) +
+                    ((a & 0x08) && !(b & 0x08) ? 1 : 0);
+        EXPECT_EQ(static_cast<int>(std::count(change.begin(), change.end(), ';')), parts - 1) << a << " to " << b;
+      }
+    }
+  }
 }
 
 // Every attribute: DOS colour order (blue, green, cyan, red, magenta, brown,
@@ -224,7 +288,7 @@ TEST(ScreenRender, BufferRoomHoldsTheLargestStep) {
   for (ScreenMode mode : {T, P}) {
     ScreenStart(*s, mode);
     size_t total = 0;
-    for (int i = 0; i < 20000; ++i) {
+    for (uint32_t i = 0; i < 5 * ScreenOutputSize; ++i) {
       if (!ScreenHasRoom(*s)) {
         total += s->outLen;
         s->outLen = 0;
