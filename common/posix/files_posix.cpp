@@ -322,6 +322,12 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
   const int linkError = CheckLinksForRoot(native);
   if (linkError != 0) return Fail(linkError, Step::Open);
+  // Root opens a name that was no link at the check without following one,
+  // so a link put in its place meanwhile is refused; through a link that
+  // was checked, the file opened must be the one the check found.
+  const bool root = geteuid() == 0;
+  struct stat named;
+  const bool viaLink = root && lstat(native, &named) == 0 && S_ISLNK(named.st_mode);
 
   const bool creating = create != HostCreate::OpenExisting;
   const bool createNew = create == HostCreate::CreateNew;
@@ -354,7 +360,9 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
     flags |= O_CREAT | (createNew ? O_EXCL : O_TRUNC);
   }
   flags |= access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
+  if (root && !viaLink) flags |= O_NOFOLLOW;
   const int fd = OpenRetrying(native, flags, 0666);
+  if (fd < 0 && errno == ELOOP && root && !viaLink) return Fail(PosixForeignLink, Step::Open);
   // With O_CREAT a missing name is created, so ENOENT means its directory is
   // missing.
   if (fd < 0) return Fail(errno, creating ? Step::Directory : Step::Open);
@@ -364,8 +372,7 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
     e = errno;
   } else if (!S_ISREG(opened.st_mode)) {
     e = NotRegularFile;
-  } else if (geteuid() == 0 && existed &&
-             (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
+  } else if (viaLink && existed && (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
     // Root opened another file than the one whose links were checked: a
     // link was changed in between.
     e = PosixForeignLink;
