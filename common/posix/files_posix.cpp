@@ -125,7 +125,15 @@ int FreeSlot() {
   return -1;
 }
 
-void Release(int slot) { g_files[slot] = OpenFile{false, -1, 0, 0, false, 0}; }
+// The state that a guarded replacement's target must still be in at the
+// commit (see PosixReplaceGuard), per handle.
+HostFileState g_guard[MaxHandles];
+bool g_guarded[MaxHandles];
+
+void Release(int slot) {
+  g_files[slot] = OpenFile{false, -1, 0, 0, false, 0};
+  g_guarded[slot] = false;
+}
 
 int OpenRetrying(const char* path, int flags, mode_t perms) {
   int fd;
@@ -170,6 +178,34 @@ uint16_t ClosePlain(int slot) {
 uint16_t WriteFailed(OpenFile* f, uint16_t code) {
   if (f->replacing && f->failed == 0) f->failed = code;
   return code;
+}
+
+// The state of the file at a native path: which file (device and inode), its
+// size and its modification time to the nanosecond. 0, or the errno; a
+// missing file or directory is a state (exists false).
+int StateOf(const char* native, HostFileState* out) {
+  *out = HostFileState{false, 0, 0, 0, 0};
+  struct stat st;
+  if (stat(native, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+  out->exists = true;
+  out->volume = static_cast<uint64_t>(st.st_dev);
+  out->file = static_cast<uint64_t>(st.st_ino);
+  out->size = static_cast<uint64_t>(st.st_size);
+  out->written = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+  return 0;
+}
+
+bool SameState(const HostFileState& a, const HostFileState& b) {
+  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
+         a.written == b.written;
+}
+
+// A guarded replacement whose target is no longer in the guarded state (or
+// whose state cannot be learnt) must not be put in place.
+bool TargetChanged(int slot) {
+  if (!g_guarded[slot]) return false;
+  HostFileState now;
+  return StateOf(g_targetPath[slot], &now) != 0 || !SameState(now, g_guard[slot]);
 }
 
 }  // namespace
@@ -363,6 +399,12 @@ uint16_t PosixReplaceCommit(HostHandle h) {
     DropReplacement(h);
     return Fail(e, Step::Write);
   }
+  // Another program may have written to the old file or put another in its
+  // place while the new one was written: then the new file stays pending.
+  if (TargetChanged(h)) {
+    close(dirFd);
+    return HostFileChanged;
+  }
   int e = CloseDescriptor(f->fd);
   f->fd = -1;
   if (e == 0 && rename(g_tempPath[h], g_targetPath[h]) != 0) e = errno;
@@ -391,6 +433,24 @@ void PosixReplaceAbort(HostHandle h) {
   } else {
     ClosePlain(h);
   }
+}
+
+uint16_t PosixFileState(const Str& path, HostFileState* out) {
+  *out = HostFileState{false, 0, 0, 0, 0};
+  char native[PosixPathCapacity];
+  const PosixResolved r = PosixResolvePath(path, native);
+  if (r.error == ENOENT || r.error == ENOTDIR) return 0;
+  if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
+  const int e = StateOf(native, out);
+  return e == 0 ? 0 : Fail(e, Step::Open);
+}
+
+uint16_t PosixReplaceGuard(HostHandle h, const HostFileState& unchanged) {
+  OpenFile* f = Lookup(h);
+  if (f == nullptr || !f->replacing) return Fail(EBADF, Step::Write);
+  g_guard[h] = unchanged;
+  g_guarded[h] = true;
+  return 0;
 }
 
 Str PosixLastErrorDetail() {
