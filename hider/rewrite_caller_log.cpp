@@ -27,6 +27,12 @@ Str CallerLogRule() {
 
 constexpr uint8_t EndMarker = 17;
 
+// How many times the rewrite is made when another program keeps replacing or
+// changing the log under it, and how many times one rewrite takes in lines
+// appended meanwhile before it gives up on the log ever holding still.
+constexpr int CallerLogAttempts = 4;
+constexpr int CallerLogGrowthRounds = 100;
+
 TextFile g_oldLog;
 TextFile g_newLog;
 
@@ -76,6 +82,114 @@ void ShowColoredLine(const Str& text) {
   EndLine();
 }
 
+// Writes the lines in the table, then reads and writes the rest of the old
+// log block by block. Lines 1-3 of the old log are its title, empty line and
+// heading.
+void WriteCallerLogLines(const HiderConfig& c) {
+  for (;;) {
+    for (int i = 0; i < g_hider.CallerLogLineCount; ++i) {
+      if (g_hider.CallerLogFirstLine + i < 4) continue;
+      ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[i];
+      if (!RewriteCallerLine(line, c)) continue;
+      WriteFileLine(g_newLog, Widen(line));
+      ShowColoredLine(Widen(line));
+    }
+    if (AtFileEnd(g_oldLog)) break;
+    ReadCallerLogLines(g_oldLog);
+  }
+}
+
+// What became of the old log between two looks at it (seen, then now), the
+// reader standing at the end of its text.
+enum class LogChange { None, Grown, Replaced };
+
+LogChange ChangeOfLog(const HostFileState& seen, const HostFileState& now) {
+  const uint32_t end = TextFilePosition(g_oldLog);
+  if (!now.exists || now.volume != seen.volume || now.file != seen.file || now.size < end)
+    return LogChange::Replaced;
+  // Bytes written over without the length changing are no lines appended.
+  if (now.size == seen.size) return now.written == seen.written ? LogChange::None : LogChange::Replaced;
+  // Longer: lines appended, unless they have all been read already.
+  return now.size == end ? LogChange::None : LogChange::Grown;
+}
+
+// One rewrite of the log: false when another program replaced or changed it
+// meanwhile (other than by appending lines, which are taken in), the new log
+// then thrown away and the old one left as that program left it.
+bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
+  // The state is taken before the open, so that a file put in the log's place
+  // at any moment after it is noticed.
+  SetAutomaticStop(false);
+  HostFileState seen = FileStateOf(path);
+  OpenTextForReading(g_oldLog, path);
+  SetAutomaticStop(true);
+  if (TakeIoError() != 0) {
+    WriteText(c.CallersDir + Text("CALLERS.LOG was not found, exiting."));
+    EndLine();
+    EndLine();
+    ExitProgram(0);
+  }
+  g_hider.CallerLogFirstLine = 1;
+  g_hider.CallerLogLineCount = 0;
+  ReadCallerLogLines(g_oldLog);
+
+  Pause(1000);
+  SetColor(13);
+  EndLine();
+  WriteText(Text("Writing the following to CALLERS.LOG....."));
+  EndLine();
+  EndLine();
+
+  // The new log is written beside the old one and takes its place only when
+  // it is complete: a full disk or a write error leaves the old log as it was.
+  ReplaceTextFile(g_newLog, path);
+  Str title = ColorCodeOf(c.TitleColor) + c.BoardName + Text(" callers for ") + g_hider.RunDateLine;
+  Str heading = ColorCodeOf(c.HeadingColor) + Text(CallerLogHeading);
+  Str rule = ColorCodeOf(c.RuleColor) + CallerLogRule();
+  WriteColored(title);
+  EndLine();
+  EndLine();
+  ShowColoredLine(heading);
+  ShowColoredLine(rule);
+  WriteFileLine(g_newLog, title);
+  EndLine(g_newLog);
+  WriteFileLine(g_newLog, heading);
+  WriteFileLine(g_newLog, rule);
+  WriteCallerLogLines(c);
+
+  // Lines the board appends meanwhile go in before the closing lines; the
+  // commit looks at the old log once more right before it puts the new one
+  // in place, and when lines came in the meantime the closing lines are
+  // written anew after them.
+  for (int round = 0; round < CallerLogGrowthRounds; ++round) {
+    HostFileState now = FileStateOf(path);
+    const LogChange change = ChangeOfLog(seen, now);
+    if (change == LogChange::Replaced) break;
+    seen = now;
+    if (change == LogChange::Grown) {
+      // Reads on from the end of the text (a byte 26 there may have been
+      // written over by the lines added).
+      SeekTextFile(g_oldLog, TextFilePosition(g_oldLog));
+      ReadCallerLogLines(g_oldLog);
+      WriteCallerLogLines(c);
+      continue;
+    }
+    const uint32_t closingAt = TextFilePosition(g_newLog);
+    WriteFileLine(g_newLog, rule);
+    WriteFileLine(g_newLog, Char(EndMarker));
+    if (CloseFileUnchanged(g_newLog, seen)) {
+      CloseFile(g_oldLog);
+      WriteColored(rule);
+      EndLine();
+      return true;
+    }
+    SeekTextFile(g_newLog, closingAt);
+  }
+  AbandonFile(g_newLog);
+  CloseFile(g_oldLog);
+  return false;
+}
+
 }  // namespace
 
 // A line stays when it names none of the hidden people (exact case) and holds
@@ -113,61 +227,17 @@ void RewriteCallerLog() {
 
   RecordOpenMode = 0x42;
   Str path = AddBackslash(c.CallersDir) + Text("callers.log");
-  SetAutomaticStop(false);
-  OpenTextForReading(g_oldLog, path);
-  SetAutomaticStop(true);
-  if (TakeIoError() != 0) {
-    WriteText(c.CallersDir + Text("CALLERS.LOG was not found, exiting."));
+  // The board may write to its log while it is rewritten; the new log takes
+  // the old one's place only while that is still the file that was read.
+  for (int attempt = 1; !RewriteCallerLogOnce(path, c); ++attempt) {
+    if (attempt == CallerLogAttempts)
+      RuntimeError(32, "CloseFile", path, Text("another program changed the file"));
+    SetColor(12);
     EndLine();
+    WriteText(Text("CALLERS.LOG was changed by another program, starting again."));
     EndLine();
-    ExitProgram(0);
+    SetColor(15);
   }
-  g_hider.CallerLogFirstLine = 1;
-  g_hider.CallerLogLineCount = 0;
-  ReadCallerLogLines(g_oldLog);
-
-  Pause(1000);
-  SetColor(13);
-  EndLine();
-  WriteText(Text("Writing the following to CALLERS.LOG....."));
-  EndLine();
-  EndLine();
-
-  // The new log is written beside the old one and takes its place only when
-  // it is complete: a full disk or a write error leaves the old log as it was.
-  ReplaceTextFile(g_newLog, path);
-  Str title = ColorCodeOf(c.TitleColor) + c.BoardName + Text(" callers for ") + g_hider.RunDateLine;
-  Str heading = ColorCodeOf(c.HeadingColor) + Text(CallerLogHeading);
-  Str rule = ColorCodeOf(c.RuleColor) + CallerLogRule();
-  WriteColored(title);
-  EndLine();
-  EndLine();
-  ShowColoredLine(heading);
-  ShowColoredLine(rule);
-  WriteFileLine(g_newLog, title);
-  EndLine(g_newLog);
-  WriteFileLine(g_newLog, heading);
-  WriteFileLine(g_newLog, rule);
-
-  // Lines 1-3 of the old log are its title, empty line and heading.
-  for (;;) {
-    for (int i = 0; i < g_hider.CallerLogLineCount; ++i) {
-      if (g_hider.CallerLogFirstLine + i < 4) continue;
-      ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[i];
-      if (!RewriteCallerLine(line, c)) continue;
-      WriteFileLine(g_newLog, Widen(line));
-      ShowColoredLine(Widen(line));
-    }
-    if (AtFileEnd(g_oldLog)) break;
-    ReadCallerLogLines(g_oldLog);
-  }
-  CloseFile(g_oldLog);
-
-  WriteFileLine(g_newLog, rule);
-  WriteColored(rule);
-  WriteFileLine(g_newLog, Char(EndMarker));
-  CloseFile(g_newLog);
-  EndLine();
 
   SetColor(10);
   WriteText(Text("All done with CALLERS.LOG"));
