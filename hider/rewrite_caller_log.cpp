@@ -113,6 +113,19 @@ LogChange ChangeOfLog(const HostFileState& seen, const HostFileState& now) {
   return now.size == end ? LogChange::None : LogChange::Grown;
 }
 
+// Makes the old log ready to read on from byte at: opened again when it has
+// been closed for a commit. False when it cannot be opened any more.
+bool ReadOnFrom(const Str& path, uint32_t at) {
+  if (!g_oldLog.isOpen) {
+    SetAutomaticStop(false);
+    OpenTextForReading(g_oldLog, path);
+    SetAutomaticStop(true);
+    if (TakeIoError() != 0) return false;
+  }
+  SeekTextFile(g_oldLog, at);
+  return true;
+}
+
 // One rewrite of the log: false when another program replaced or changed it
 // meanwhile (other than by appending lines, which are taken in), the new log
 // then thrown away and the old one left as that program left it.
@@ -169,7 +182,7 @@ bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
     if (change == LogChange::Grown) {
       // Reads on from the end of the text (a byte 26 there may have been
       // written over by the lines added).
-      SeekTextFile(g_oldLog, TextFilePosition(g_oldLog));
+      if (!ReadOnFrom(path, TextFilePosition(g_oldLog))) break;
       ReadCallerLogLines(g_oldLog);
       WriteCallerLogLines(c);
       continue;
@@ -177,8 +190,9 @@ bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
     const uint32_t closingAt = TextFilePosition(g_newLog);
     WriteFileLine(g_newLog, rule);
     WriteFileLine(g_newLog, Char(EndMarker));
+    // Windows and DOS put no file in the place of one that is open.
+    CloseFile(g_oldLog);
     if (CloseFileUnchanged(g_newLog, seen)) {
-      CloseFile(g_oldLog);
       WriteColored(rule);
       EndLine();
       return true;

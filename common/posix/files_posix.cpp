@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -208,6 +209,55 @@ bool TargetChanged(int slot) {
   return StateOf(g_targetPath[slot], &now) != 0 || !SameState(now, g_guard[slot]);
 }
 
+// The old file of a guarded replacement, opened before the last look at it,
+// so that it can still be read once no name leads to it; -1 without a guard
+// or an old file.
+int OpenGuardedOld(int slot) {
+  if (!g_guarded[slot] || !g_guard[slot].exists) return -1;
+  return OpenRetrying(g_targetPath[slot], O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+}
+
+bool IsGuardedFile(int fd, int slot) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_dev) == g_guard[slot].volume &&
+         static_cast<uint64_t>(st.st_ino) == g_guard[slot].file;
+}
+
+// How long the old file is watched after the rename, in milliseconds.
+constexpr int LateLinesWatch = 30;
+
+// A board that opened the log right before the rename writes its line into
+// the old file just after it, where no name leads any more. The old file is
+// watched for a moment, and what comes in there is appended to the log as
+// the board would have appended it a moment later. A board that holds the
+// log open for longer keeps writing into the old file. Closes oldFd; 0 or
+// the errno of a failed append.
+int CatchLateLines(int oldFd, uint64_t end, const char* target) {
+  int e = 0;
+  for (int ms = 0; ms < LateLinesWatch && e == 0; ++ms) {
+    struct stat st;
+    if (fstat(oldFd, &st) != 0) break;
+    while (e == 0 && static_cast<uint64_t>(st.st_size) > end) {
+      char buf[4096];
+      const ssize_t k = pread(oldFd, buf, sizeof buf, static_cast<off_t>(end));
+      if (k <= 0) break;
+      const int log = OpenRetrying(target, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+      if (log < 0) {
+        e = errno;
+        break;
+      }
+      if (write(log, buf, static_cast<size_t>(k)) != k) e = errno != 0 ? errno : ENOSPC;
+      const int c = CloseDescriptor(log);
+      if (e == 0) e = c;
+      end += static_cast<uint64_t>(k);
+    }
+    const timespec tick{0, 1000000};
+    nanosleep(&tick, nullptr);
+  }
+  close(oldFd);
+  return e;
+}
+
 }  // namespace
 
 uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* out) {
@@ -401,20 +451,31 @@ uint16_t PosixReplaceCommit(HostHandle h) {
   }
   // Another program may have written to the old file or put another in its
   // place while the new one was written: then the new file stays pending.
-  if (TargetChanged(h)) {
+  const int oldFd = OpenGuardedOld(h);
+  if (TargetChanged(h) || (oldFd >= 0 && !IsGuardedFile(oldFd, h))) {
+    if (oldFd >= 0) close(oldFd);
     close(dirFd);
     return HostFileChanged;
   }
+  const uint64_t oldEnd = g_guard[h].size;
   int e = CloseDescriptor(f->fd);
   f->fd = -1;
   if (e == 0 && rename(g_tempPath[h], g_targetPath[h]) != 0) e = errno;
   if (e != 0) {
+    if (oldFd >= 0) close(oldFd);
     close(dirFd);
     DropReplacement(h);
     return Fail(e, Step::Write);
   }
   SetPending(h, false);
   Release(h);
+  if (oldFd >= 0) {
+    const int late = CatchLateLines(oldFd, oldEnd, g_targetPath[h]);
+    if (late != 0) {
+      close(dirFd);
+      return Fail(late, Step::Write);
+    }
+  }
   // The rename is on the disk only once the directory is. A failure here
   // comes after the new file has taken the old one's place and is still
   // reported, as the change may not survive a crash; a file system that

@@ -1,7 +1,8 @@
 // The POSIX host's file state and guarded replacement against real files: the
 // state tells a file appended to, one written over at the same length and one
 // put in another's place; a guarded commit keeps the new file pending while
-// the old one is not as guarded, and puts it in place once it is.
+// the old one is not as guarded, puts it in place once it is, and keeps a
+// line that a board writes into the old file just after the rename.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,37 @@ TEST_F(FileStatePosix, AGuardedCommitWaitsForTheOldFileToHoldStill) {
   ASSERT_EQ(g_host.replaceGuard(h, State("callers.log")), 0);
   EXPECT_EQ(g_host.replaceCommit(h), 0);
   EXPECT_EQ(Get("CALLERS.LOG"), body + more);
+  EXPECT_EQ(Names(), std::vector<std::string>{"CALLERS.LOG"});
+}
+
+TEST_F(FileStatePosix, ALineWrittenIntoTheOldFileJustAfterTheRenameIsKept) {
+  // The board opened the log right before the rename and writes its line a
+  // moment after it.
+  Put("CALLERS.LOG", "old\r\n");
+  HostHandle h;
+  ASSERT_EQ(g_host.replaceBegin(Dos("callers.log"), &h), 0);
+  const std::string body = "new\r\n";
+  ASSERT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size())), 0);
+  ASSERT_EQ(g_host.replaceGuard(h, State("callers.log")), 0);
+  const int board = open(Native("CALLERS.LOG").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(board, 0);
+  const std::string path = Native("CALLERS.LOG");
+  std::thread late([board, path] {
+    // Once the new log has the name.
+    struct stat old, now;
+    fstat(board, &old);
+    for (int waited = 0; waited < 100000 && (stat(path.c_str(), &now) != 0 || now.st_ino == old.st_ino);
+         ++waited) {
+      timespec t{0, 100 * 1000};
+      nanosleep(&t, nullptr);
+    }
+    const char line[] = "a late line\r\n";
+    EXPECT_EQ(write(board, line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+    close(board);
+  });
+  EXPECT_EQ(g_host.replaceCommit(h), 0);
+  late.join();
+  EXPECT_EQ(Get("CALLERS.LOG"), body + "a late line\r\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"CALLERS.LOG"});
 }
 
