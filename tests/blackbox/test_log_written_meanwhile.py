@@ -24,7 +24,7 @@ import tempfile
 import time
 import unittest
 
-from board import BoardTestCase, _env, caller_line, code, command, crlf, dos_path, laston, posix_only
+from board import WINDOWS, BoardTestCase, _env, caller_line, code, command, crlf, dos_path, laston, posix_only
 from test_hider import COLORS, HIDDEN, OLD_HEAD, END_MARKER, expected_log, status_after, status_record, text_lines
 
 TITLE, HEAD, RULE_C, NEW, BAUD, NAME, COL7, NUMBER = COLORS
@@ -140,7 +140,8 @@ class LogWrittenMeanwhileCase(BoardTestCase):
         return p.returncode
 
 
-@posix_only("the board's appender and the replacements are POSIX processes")
+@posix_only("on Windows a board that holds the log open keeps it from being replaced (test_windows_sharing); "
+            "under Wine the appender's opens are not Windows' own")
 class AppendedLinesTest(LogWrittenMeanwhileCase):
 
     def test_lines_appended_during_the_rewrite_are_all_kept(self):
@@ -189,7 +190,6 @@ class AppendedLinesTest(LogWrittenMeanwhileCase):
         self.assertGreater(taken_in, 50, "lines came in while hider rewrote the log")
 
 
-@posix_only("the replacements are POSIX renames")
 class ReplacedLogTest(LogWrittenMeanwhileCase):
 
     def other_log(self, name, first, count):
@@ -244,7 +244,6 @@ class ReplacedLogTest(LogWrittenMeanwhileCase):
         self.assertEqual(sorted(os.listdir(self.data)), ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
 
 
-@posix_only("the two programs run as POSIX processes side by side")
 class BothProgramsAtOnceTest(LogWrittenMeanwhileCase):
     """hider and colorizer on one board: LASTON.DAT with a hidden caller
     (its name in the case hider looks for in the log), a long old log."""
@@ -314,10 +313,14 @@ class BothProgramsAtOnceTest(LogWrittenMeanwhileCase):
                 if codes == {"hider": 0, "colorizer": 0}:
                     self.assertIsNotNone(order, "the log is that of one order, one program after the other")
                 else:
-                    # One of them stopped with its report, the log as the other left it.
-                    self.assertIn(sorted(codes.values()), ([0, 32],), shown)
-                    stopped = next(n for n, c in codes.items() if c == 32)
-                    self.assertIn("Runtime error 032 at CloseFile", shown[stopped][1])
+                    # One of them stopped with its report, the log as the other
+                    # left it. On Windows the log that hider holds open while it
+                    # reads cannot be replaced: colorizer's commit is refused (5).
+                    refused = 5 if WINDOWS else 32
+                    self.assertIn(sorted(codes.values()), ([0, 32], [0, refused]),
+                                  {n: (c, text[-300:]) for n, (c, text) in shown.items()})
+                    stopped, number = next((n, c) for n, c in codes.items() if c != 0)
+                    self.assertIn(f"Runtime error {number:03d} at CloseFile", shown[stopped][1][-300:])
                     self.assertTrue(order is not None or after[0] in alone, after[0][:300])
                 outcomes.append((delay, order and order[0][0] + order[1][0], codes["hider"], codes["colorizer"], shown["hider"][1].count("starting again"), shown["colorizer"][1].count("starting again")))
                 self.assertEqual(sorted(os.listdir(os.path.join(root, "BBS"))),
