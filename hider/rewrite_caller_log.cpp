@@ -82,6 +82,21 @@ void ShowColoredLine(const Str& text) {
   EndLine();
 }
 
+}  // namespace
+
+// A line stays when it names none of the hidden people (exact case) and holds
+// neither a rule character nor the end marker, so that a log this program
+// wrote reads back as its caller lines alone. The filter looks at the line
+// with its colour codes in place.
+bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
+  ColorCallerLine(line, c);
+  for (const Str& name : c.HiddenNames)
+    if (Pos(name, line) > 0) return false;
+  return Pos(Char(EndMarker), line) == 0 && Pos(Char(196), line) == 0;
+}
+
+namespace {
+
 // Writes the lines in the table, then reads and writes the rest of the old
 // log block by block. Lines 1-3 of the old log are its title, empty line and
 // heading.
@@ -205,17 +220,6 @@ bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
 }
 
 }  // namespace
-
-// A line stays when it names none of the hidden people (exact case) and holds
-// neither a rule character nor the end marker, so that a log this program
-// wrote reads back as its caller lines alone. The filter looks at the line
-// with its colour codes in place.
-bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
-  ColorCallerLine(line, c);
-  for (const Str& name : c.HiddenNames)
-    if (Pos(name, line) > 0) return false;
-  return Pos(Char(EndMarker), line) == 0 && Pos(Char(196), line) == 0;
-}
 
 void RewriteCallerLog() {
   g_hider.RunDateLine = LongDateLine();
