@@ -25,6 +25,7 @@ struct ColorizerState {
   ColorizerConfig Config;
   LastCallersRecord LastCallers;
   ShortString<CallerSlotLength> PlainSlots[CallerSlotCount];
+  HostFileState LogBefore;  // CALLERS.LOG as it was before LASTON.DAT was read
 };
 
 extern ColorizerState g_colorizer;
@@ -33,10 +34,13 @@ extern ColorizerState g_colorizer;
 /// take fixed values. Ends the program when the file cannot be opened.
 void LoadColorizerConfig();
 /// Reads LASTON.DAT from DataDir; ends the program when it cannot be opened.
+/// Takes the state of CALLERS.LOG first, into LogBefore.
 void LoadLastCallers();
 /// The caller line of one slot text (colour codes already stripped).
 Str CallerLine(const Str& slot, const ColorizerConfig& c);
 /// Writes CALLERS.LOG anew from the eight slots, shows it, waits for a key.
+/// When another program changes the log meanwhile, LASTON.DAT is read again
+/// and the log made anew (a few times, then the program stops).
 void GenerateCallerLog();
 /// The whole run: banner, the three steps, exit code 0.
 [[noreturn]] void RunColorizer();

@@ -68,9 +68,15 @@ Str CallerLine(const Str& s, const ColorizerConfig& c) {
          ColorCodeOf(c.NetworkColor) + rest;
 }
 
-void GenerateCallerLog() {
+namespace {
+
+// How many times the log is made when another program keeps changing it.
+constexpr int CallerLogAttempts = 4;
+
+// Writes the new log; false when another program changed the old one since
+// LogBefore, the new one then thrown away.
+bool WriteCallerLog(const Str& dateLine) {
   const ColorizerConfig& c = g_colorizer.Config;
-  Str dateLine = ShortDateLine();
   SetColor(14);
   WriteText(Text("Colorizing CALLERS.LOG"));
   EndLine();
@@ -106,7 +112,30 @@ void GenerateCallerLog() {
   Str closing = ColorCodeOf(c.RuleColor) + Rule(64);
   ShowColoredLine(closing);
   WriteFileLine(closing);
-  CloseFile(g_log);
+  if (CloseFileUnchanged(g_log, g_colorizer.LogBefore)) return true;
+  AbandonFile(g_log);
+  return false;
+}
+
+}  // namespace
+
+void GenerateCallerLog() {
+  const ColorizerConfig& c = g_colorizer.Config;
+  Str dateLine = ShortDateLine();
+  // What the log held is not kept, but a log written meanwhile by another
+  // program may come from a LASTON.DAT newer than the one read here (hider
+  // cleans it before it rewrites the log): put in its place, this one would
+  // show the people hider has just hidden. So LASTON.DAT is read again and
+  // the log made anew.
+  for (int attempt = 1; !WriteCallerLog(dateLine); ++attempt) {
+    if (attempt == CallerLogAttempts)
+      RuntimeError(32, "CloseFile", AddBackslash(c.DataDir) + Text("callers.log"),
+                   Text("another program changed the file"));
+    SetColor(12);
+    WriteText(Text("CALLERS.LOG was changed by another program, starting again."));
+    EndLine();
+    LoadLastCallers();
+  }
 
   EndLine();
   SetColor(10);

@@ -36,7 +36,7 @@ void ResetText(TextFile& f, const Str& path) {
   f.lfLines = false;
   f.pos = 0;
   f.count = 0;
-  f.written = 0;
+  f.filePos = 0;
   f.name = path;
 }
 
@@ -56,6 +56,7 @@ int Peek(TextFile& f, int k) {
                                 static_cast<uint32_t>(TextBufferSize - f.count), &got);
     if (Failed(code, "ReadText", f.name) || got == 0) return -1;
     f.count += static_cast<int>(got);
+    f.filePos += got;
   }
   return f.buf[f.pos + k];
 }
@@ -96,6 +97,7 @@ void DetectLineEnds(TextFile& f) {
         f.pos = 0;
         if (rewind) {
           f.count = 0;
+          f.filePos = 0;
           Failed(g_host.seek(f.handle, 0), "ReadText", f.name);
         }
         return;
@@ -111,11 +113,13 @@ void DetectLineEnds(TextFile& f) {
                                 static_cast<uint32_t>(TextBufferSize - f.count), &got);
     if (Failed(code, "ReadText", f.name) || got == 0) break;
     f.count += static_cast<int>(got);
+    f.filePos += got;
   }
   // One line without an end: either rule reads it the same way.
   f.pos = 0;
   if (rewind) {
     f.count = 0;
+    f.filePos = 0;
     Failed(g_host.seek(f.handle, 0), "ReadText", f.name);
   }
 }
@@ -123,6 +127,7 @@ void DetectLineEnds(TextFile& f) {
 void FlushText(TextFile& f) {
   if (f.count == 0) return;
   uint16_t code = g_host.write(f.handle, f.buf, static_cast<uint32_t>(f.count));
+  f.filePos += static_cast<uint32_t>(f.count);
   f.count = 0;
   Failed(code, "WriteText", f.name);
 }
@@ -130,7 +135,6 @@ void FlushText(TextFile& f) {
 void PutByte(TextFile& f, uint8_t b) {
   if (f.count == TextBufferSize) FlushText(f);
   f.buf[f.count++] = b;
-  ++f.written;
 }
 
 void ResetRecord(RecordFile& f, const Str& path, uint16_t recordSize) {
@@ -151,9 +155,12 @@ uint16_t TakeIoError() {
 }
 
 void RuntimeError(uint16_t code, const char* operation, const Str& name) {
+  RuntimeError(code, operation, name, g_host.lastErrorDetail());
+}
+
+void RuntimeError(uint16_t code, const char* operation, const Str& name, const Str& detail) {
   Str report = Text("Runtime error ") + Digits3(code) + Text(" at ") + Text(operation);
   if (Length(name) > 0) report = report + Char(' ') + name;
-  Str detail = g_host.lastErrorDetail();
   if (code != 100 && Length(detail) > 0) report = report + Text(" (") + detail + Char(')');
   if (Length(report) > 252) report.len = 252;  // room for the end of the report
   report = report + Char('.') + Char(13) + Char(10);
@@ -183,12 +190,14 @@ void OpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLin
   const bool stop = g_automaticStop;
   g_automaticStop = true;
   Failed(g_host.seek(f.handle, pos), "ReadText", f.name);
+  f.filePos = pos;
   g_automaticStop = stop;
 }
 
 void RewindText(TextFile& f) {
   if (!f.isOpen || f.writing) return;
   f.pos = f.count = 0;
+  f.filePos = 0;
   Failed(g_host.seek(f.handle, 0), "ReadText", f.name);
   DetectLineEnds(f);
 }
@@ -321,7 +330,6 @@ void WriteText(TextFile& f, const uint8_t* bytes, int n) {
     f.count += k;
     done += k;
   }
-  f.written += static_cast<uint32_t>(n);
 }
 
 void EndLine(TextFile& f) {
@@ -337,6 +345,53 @@ void CloseFile(TextFile& f) {
   uint16_t code = f.replacing ? g_host.replaceCommit(f.handle) : g_host.close(f.handle);
   f.handle = NoHostHandle;
   Failed(code, "CloseFile", f.name);
+}
+
+uint32_t TextFilePosition(const TextFile& f) {
+  return f.writing ? f.filePos + static_cast<uint32_t>(f.count)
+                   : f.filePos - static_cast<uint32_t>(f.count - f.pos);
+}
+
+void SeekTextFile(TextFile& f, uint32_t pos) {
+  if (!f.isOpen) return;
+  if (f.writing) FlushText(f);
+  f.pos = f.count = 0;
+  f.filePos = pos;
+  Failed(g_host.seek(f.handle, pos), f.writing ? "WriteText" : "ReadText", f.name);
+}
+
+HostFileState FileStateOf(const Str& path) {
+  HostFileState s{false, 0, 0, 0, 0};
+  if (Failed(g_host.fileState(path, &s), "FileState", path)) s = HostFileState{false, 0, 0, 0, 0};
+  return s;
+}
+
+bool SameFileState(const HostFileState& a, const HostFileState& b) {
+  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
+         a.written == b.written;
+}
+
+bool CloseFileUnchanged(TextFile& f, const HostFileState& state) {
+  if (!f.isOpen || !f.replacing) return true;
+  FlushText(f);
+  if (Failed(g_host.replaceGuard(f.handle, state), "CloseFile", f.name)) return true;
+  uint16_t code = g_host.replaceCommit(f.handle);
+  if (code == HostFileChanged) return false;
+  f.isOpen = false;
+  f.handle = NoHostHandle;
+  Failed(code, "CloseFile", f.name);
+  return true;
+}
+
+void AbandonFile(TextFile& f) {
+  if (!f.isOpen) return;
+  f.isOpen = false;
+  if (f.replacing) {
+    g_host.replaceAbort(f.handle);
+  } else {
+    g_host.close(f.handle);
+  }
+  f.handle = NoHostHandle;
 }
 
 void OpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {

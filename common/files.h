@@ -29,6 +29,9 @@ uint16_t TakeIoError();
 /// Writes "Runtime error NNN at <operation> <name>." and ends the program
 /// with code as its exit code.
 [[noreturn]] void RuntimeError(uint16_t code, const char* operation, const Str& name);
+/// The same report with detail as its text in brackets, for a stop that is
+/// the program's own decision rather than a failing call's.
+[[noreturn]] void RuntimeError(uint16_t code, const char* operation, const Str& name, const Str& detail);
 
 /// The bytes a text file moves per read or write call. A bigger buffer makes
 /// fewer calls for the same bytes; a build with little memory chooses a
@@ -46,7 +49,7 @@ struct TextFile {
   bool lfLines;    // lines end at LF (a file from a Unix host)
   int pos;         // next unread byte in buf
   int count;       // bytes held in buf
-  uint32_t written;  // bytes written to the file since it was opened
+  uint32_t filePos;  // where in the file the host's next read or write goes
   uint8_t buf[TextBufferSize];
   Str name;        // the path as given, for the report
 };
@@ -93,6 +96,27 @@ void WriteText(TextFile& f, const uint8_t* bytes, int n);
 void EndLine(TextFile& f);
 /// Writes out buffered text and closes; a replacement is put in place here.
 void CloseFile(TextFile& f);
+
+/// Where f stands in its file: the byte that reading takes next (at the end
+/// of the text, its end: the file's length, or the byte 26 that ends it), or
+/// that writing writes next.
+uint32_t TextFilePosition(const TextFile& f);
+/// Moves f to byte pos of its file: reading reads on from there, writing
+/// (after what is buffered has been written out) writes over what follows.
+void SeekTextFile(TextFile& f, uint32_t pos);
+/// The state of the file at path now, to tell later whether another program
+/// has changed it (a missing file has one too: exists false).
+HostFileState FileStateOf(const Str& path);
+/// The same file, with the same size and last write time; or both missing.
+bool SameFileState(const HostFileState& a, const HostFileState& b);
+/// CloseFile of a replacement that is put in place only while the file at
+/// its path is still as state describes: true when it is in place. False when
+/// another program has changed that file: f is then still open for writing,
+/// at its end, to be written on and closed again, or abandoned.
+bool CloseFileUnchanged(TextFile& f, const HostFileState& state);
+/// Throws a replacement away, the old file staying as it was (any other file
+/// is closed, taking no notice of a failure).
+void AbandonFile(TextFile& f);
 
 struct RecordFile {
   HostHandle handle;

@@ -36,6 +36,21 @@ enum class HostCreate : uint8_t {
                      // unfinished: exit and a failed close remove it.
 };
 
+/// What a file is at one moment, to tell later whether another program has
+/// replaced or changed it since: which file it is, its size and the time it
+/// was last written.
+struct HostFileState {
+  bool exists;       // false: there is no file at the path (the rest is 0)
+  uint64_t volume;   // the device or volume it lives on (0 where the host has none)
+  uint64_t file;     // which file on that volume (inode, file index; 0 where none)
+  uint64_t size;     // bytes
+  uint64_t written;  // last write time, in the host's own units
+};
+
+/// replaceCommit's answer when the file it was to replace is no longer in the
+/// state its guard gave: no error of the system's, and the new file is kept.
+constexpr uint16_t HostFileChanged = 0xFFFF;
+
 struct Host {
   /// Opens path. mode is the DOS open-mode byte: bits 0-2 access (0 read,
   /// 1 write, 2 read/write), bits 4-6 sharing. A file without write permission
@@ -62,6 +77,15 @@ struct Host {
   uint16_t (*replaceCommit)(HostHandle h);
   /// Throws the new file away; the old one stays as it was.
   void (*replaceAbort)(HostHandle h);
+  /// The state of the file at path now (a symbolic link is followed). A
+  /// missing file or directory is no failure: exists is then false.
+  uint16_t (*fileState)(const Str& path, HostFileState* out);
+  /// From now on replaceCommit puts the new file in place only while the file
+  /// at the path is still as unchanged describes (the same file, size and
+  /// last write time, or still none), checked right before it does; when it
+  /// is not, replaceCommit answers HostFileChanged and the new file stays
+  /// pending: it may be written on and committed again, or abandoned.
+  uint16_t (*replaceGuard)(HostHandle h, const HostFileState& unchanged);
 
   /// Starts the console; returns the attribute in force (bits 0-3 foreground,
   /// 4-6 background, 7 blink).

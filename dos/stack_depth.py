@@ -7,8 +7,8 @@ function the frame is counted generously: its return address, every
 "sub $N,%esp" and 4 bytes for every push in it (argument pushes are popped
 again, so this is an upper bound). The worst case is the deepest chain of
 calls from _start. An indirect call may reach any function whose address the
-caller loads as an immediate; with none found it counts the worst function of
-all. Recursion would make the bound infinite and fails the check.
+caller loads as an immediate (but the entry point, which nothing calls); with
+none found it counts the worst function of all. Recursion would make the bound infinite and fails the check.
 
 Usage: stack_depth.py program.elf  -> prints the bound in bytes and the chain.
 """
@@ -66,7 +66,9 @@ def analyse(funcs):
                 else:
                     indirect = True
         if indirect:
-            reached = {by_addr[a] for a in immediates if a in by_addr}
+            # The entry point is never called: an immediate equal to its
+            # address (0x100, a size of 256) is no target.
+            reached = {by_addr[a] for a in immediates if a in by_addr and by_addr[a] != "_start"}
             callees |= reached if reached else {"*"}
         callees.discard(None)
         info[name] = (frame, callees)

@@ -27,6 +27,12 @@ Str CallerLogRule() {
 
 constexpr uint8_t EndMarker = 17;
 
+// How many times the rewrite is made when another program keeps replacing or
+// changing the log under it, and how many times one rewrite takes in lines
+// appended meanwhile before it gives up on the log ever holding still.
+constexpr int CallerLogAttempts = 4;
+constexpr int CallerLogGrowthRounds = 100;
+
 TextFile g_oldLog;
 TextFile g_newLog;
 
@@ -214,31 +220,64 @@ bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const HiderConfig
   return KeepCallerLine(line, c);
 }
 
-void RewriteCallerLog() {
-  g_hider.RunDateLine = LongDateLine();
-  LoadHiderConfig();
-  const HiderConfig& c = g_hider.Config;
+namespace {
 
-  EndLine();
-  SetColor(14);
-  WriteText(Text("Checking callers, sorting list and colorizing CALLERS.LOG :"));
-  EndLine();
-  EndLine();
-  SetColor(13);
-  WriteText(Text("Removing the following people from CALLERS.LOG:"));
-  EndLine();
-  EndLine();
-  SetColor(14);
-  for (int n = 0; n < 3; ++n) {
-    WriteText(c.HiddenNames[n]);
-    if (n < 2) WriteText(Text("     "));
+// Writes the lines in the table, then reads and writes the rest of the old
+// log block by block. Lines 1-3 of the old log are its title, empty line and
+// heading.
+void WriteCallerLogLines(const HiderConfig& c) {
+  const LineCodes codes = LineCodesOf(c);
+  for (;;) {
+    for (int i = 0; i < g_hider.CallerLogLineCount; ++i) {
+      if (g_hider.CallerLogFirstLine + i < 4) continue;
+      ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[i];
+      ColorCallerLine(line, codes);
+      if (!KeepCallerLine(line, c)) continue;
+      WriteText(g_newLog, line.ch, Length(line));
+      EndLine(g_newLog);
+      WriteColored(line.ch, Length(line));
+      EndLine();
+    }
+    if (AtFileEnd(g_oldLog)) break;
+    ReadCallerLogLines(g_oldLog);
   }
-  EndLine();
-  SetColor(15);
+}
 
-  RecordOpenMode = 0x42;
-  Str path = AddBackslash(c.CallersDir) + Text("callers.log");
+// What became of the old log between two looks at it (seen, then now), the
+// reader standing at the end of its text.
+enum class LogChange { None, Grown, Replaced };
+
+LogChange ChangeOfLog(const HostFileState& seen, const HostFileState& now) {
+  const uint32_t end = TextFilePosition(g_oldLog);
+  if (!now.exists || now.volume != seen.volume || now.file != seen.file || now.size < end)
+    return LogChange::Replaced;
+  // Bytes written over without the length changing are no lines appended.
+  if (now.size == seen.size) return now.written == seen.written ? LogChange::None : LogChange::Replaced;
+  // Longer: lines appended, unless they have all been read already.
+  return now.size == end ? LogChange::None : LogChange::Grown;
+}
+
+// Makes the old log ready to read on from byte at: opened again when it has
+// been closed for a commit. False when it cannot be opened any more.
+bool ReadOnFrom(const Str& path, uint32_t at) {
+  if (!g_oldLog.isOpen) {
+    SetAutomaticStop(false);
+    OpenTextForReading(g_oldLog, path);
+    SetAutomaticStop(true);
+    if (TakeIoError() != 0) return false;
+  }
+  SeekTextFile(g_oldLog, at);
+  return true;
+}
+
+// One rewrite of the log: false when another program replaced or changed it
+// meanwhile (other than by appending lines, which are taken in), the new log
+// then thrown away and the old one left as that program left it.
+bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
+  // The state is taken before the open, so that a file put in the log's place
+  // at any moment after it is noticed.
   SetAutomaticStop(false);
+  HostFileState seen = FileStateOf(path);
   OpenTextForReading(g_oldLog, path);
   SetAutomaticStop(true);
   if (TakeIoError() != 0) {
@@ -273,32 +312,81 @@ void RewriteCallerLog() {
   EndLine(g_newLog);
   WriteFileLine(g_newLog, heading);
   WriteFileLine(g_newLog, rule);
+  WriteCallerLogLines(c);
 
-  // Lines 1-3 of the old log are its title, empty line and heading.
-  const LineCodes codes = LineCodesOf(c);
-  for (;;) {
-    for (int i = 0; i < g_hider.CallerLogLineCount; ++i) {
-      if (g_hider.CallerLogFirstLine + i < 4) continue;
-      ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[i];
-      ColorCallerLine(line, codes);
-      if (!KeepCallerLine(line, c)) continue;
-      WriteText(g_newLog, line.ch, Length(line));
-      EndLine(g_newLog);
-      WriteColored(line.ch, Length(line));
-      EndLine();
+  // Lines the board appends meanwhile go in before the closing lines; the
+  // commit looks at the old log once more right before it puts the new one
+  // in place, and when lines came in the meantime the closing lines are
+  // written anew after them.
+  for (int round = 0; round < CallerLogGrowthRounds; ++round) {
+    HostFileState now = FileStateOf(path);
+    const LogChange change = ChangeOfLog(seen, now);
+    if (change == LogChange::Replaced) break;
+    seen = now;
+    if (change == LogChange::Grown) {
+      // Reads on from the end of the text (a byte 26 there may have been
+      // written over by the lines added).
+      if (!ReadOnFrom(path, TextFilePosition(g_oldLog))) break;
+      ReadCallerLogLines(g_oldLog);
+      WriteCallerLogLines(c);
+      continue;
     }
-    if (AtFileEnd(g_oldLog)) break;
-    ReadCallerLogLines(g_oldLog);
+    const uint32_t closingAt = TextFilePosition(g_newLog);
+    WriteFileLine(g_newLog, rule);
+    const uint32_t endMarkerAt = TextFilePosition(g_newLog);
+    WriteFileLine(g_newLog, Char(EndMarker));
+    // Windows and DOS put no file in the place of one that is open.
+    CloseFile(g_oldLog);
+    if (CloseFileUnchanged(g_newLog, seen)) {
+      WriteColored(rule);
+      EndLine();
+      NoteNewLogTail(title, endMarkerAt);
+      return true;
+    }
+    SeekTextFile(g_newLog, closingAt);
   }
+  AbandonFile(g_newLog);
   CloseFile(g_oldLog);
+  return false;
+}
 
-  WriteFileLine(g_newLog, rule);
-  WriteColored(rule);
-  const uint32_t endMarkerAt = g_newLog.written;
-  WriteFileLine(g_newLog, Char(EndMarker));
-  CloseFile(g_newLog);
+}  // namespace
+
+void RewriteCallerLog() {
+  g_hider.RunDateLine = LongDateLine();
+  LoadHiderConfig();
+  const HiderConfig& c = g_hider.Config;
+
   EndLine();
-  NoteNewLogTail(title, endMarkerAt);
+  SetColor(14);
+  WriteText(Text("Checking callers, sorting list and colorizing CALLERS.LOG :"));
+  EndLine();
+  EndLine();
+  SetColor(13);
+  WriteText(Text("Removing the following people from CALLERS.LOG:"));
+  EndLine();
+  EndLine();
+  SetColor(14);
+  for (int n = 0; n < 3; ++n) {
+    WriteText(c.HiddenNames[n]);
+    if (n < 2) WriteText(Text("     "));
+  }
+  EndLine();
+  SetColor(15);
+
+  RecordOpenMode = 0x42;
+  Str path = AddBackslash(c.CallersDir) + Text("callers.log");
+  // The board may write to its log while it is rewritten; the new log takes
+  // the old one's place only while that is still the file that was read.
+  for (int attempt = 1; !RewriteCallerLogOnce(path, c); ++attempt) {
+    if (attempt == CallerLogAttempts)
+      RuntimeError(32, "CloseFile", path, Text("another program changed the file"));
+    SetColor(12);
+    EndLine();
+    WriteText(Text("CALLERS.LOG was changed by another program, starting again."));
+    EndLine();
+    SetColor(15);
+  }
 
   SetColor(10);
   WriteText(Text("All done with CALLERS.LOG"));

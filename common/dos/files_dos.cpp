@@ -120,6 +120,11 @@ struct Replacement {
 
 Replacement g_replacement;
 
+// The state that the replaced file must still be in at the commit (see
+// DosReplaceGuard).
+bool g_guarded;
+HostFileState g_guard;
+
 Replacement* PendingFor(HostHandle h) {
   if (!g_replacement.pending || static_cast<uint32_t>(h) != g_replacement.handle) return nullptr;
   return &g_replacement;
@@ -165,6 +170,44 @@ uint16_t CheckLength(const char* name, uint32_t want) {
   CloseHandle(h);
   if (e != 0) return e;
   return length < want ? DiskFull : 0;
+}
+
+// The state of the file name, from a handle opened for it alone: DOS keeps
+// a file's length and its date and time of last writing in its directory
+// entry, which the handle of a program writing to the file brings up to date
+// when it is closed; only a handle opened afterwards sees them. DOS knows no
+// file identity (volume and file stay 0), and its time counts in 2 seconds.
+uint16_t StateOf(const char* name, HostFileState* out) {
+  *out = HostFileState{false, 0, 0, 0, 0};
+  DosRegs r = Regs(0x3D00);
+  r.dx = Offset(name);
+  uint16_t e = Call(r);
+  if (e == 2 || e == PathNotFound) return Outcome(0);
+  if (e != 0) return e;
+  const uint32_t h = r.ax;
+  r = Regs(0x5700);  // date in DX, time in CX
+  r.bx = h;
+  e = Call(r);
+  const uint32_t stamp = r.dx << 16 | r.cx;
+  if (e == 0) {
+    r = Regs(0x4202);  // to the end: DX:AX is the length
+    r.bx = h;
+    e = Call(r);
+  }
+  const uint32_t length = r.dx << 16 | r.ax;
+  CloseHandle(h);
+  if (e != 0) return Outcome(e);
+  out->exists = true;
+  out->size = length;
+  out->written = stamp;
+  return Outcome(0);
+}
+
+bool TargetChanged(const Replacement& p) {
+  if (!g_guarded) return false;
+  HostFileState now;
+  if (StateOf(p.target, &now) != 0) return true;
+  return now.exists != g_guard.exists || now.size != g_guard.size || now.written != g_guard.written;
 }
 
 struct ErrorText {
@@ -304,6 +347,7 @@ uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
   p.pending = true;
   p.handle = static_cast<uint32_t>(h);
   p.failed = 0;
+  g_guarded = false;
   p.at = p.end = 0;
   *out = h;
   return Outcome(0);
@@ -326,6 +370,9 @@ uint16_t DosReplaceCommit(HostHandle h) {
     Drop(*p);
     return Outcome(e);
   }
+  // Another program may have written to the old file or put another in its
+  // place while the new one was written: then the new file stays pending.
+  if (TargetChanged(*p)) return HostFileChanged;
   e = CloseHandle(p->handle);
   if (e != 0) {
     Delete(p->temp);
@@ -352,6 +399,19 @@ uint16_t DosReplaceCommit(HostHandle h) {
   r.di = Offset(p->target);  // ES:DI, ES being the program's segment
   // Should the rename fail, NAME.$$$ stays: it is now the only complete log.
   return Call(r);
+}
+
+uint16_t DosFileState(const Str& path, HostFileState* out) {
+  *out = HostFileState{false, 0, 0, 0, 0};
+  if (!ToName(path, g_name)) return Outcome(0);  // no name DOS can follow: no file
+  return StateOf(g_name, out);
+}
+
+uint16_t DosReplaceGuard(HostHandle h, const HostFileState& unchanged) {
+  if (PendingFor(h) == nullptr) return Outcome(InvalidHandle);
+  g_guard = unchanged;
+  g_guarded = true;
+  return Outcome(0);
 }
 
 void DosReplaceAbort(HostHandle h) {

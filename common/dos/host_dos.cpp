@@ -10,6 +10,8 @@ Host g_host = {
     DosReplaceBegin,
     DosReplaceCommit,
     DosReplaceAbort,
+    DosFileState,
+    DosReplaceGuard,
     DosConsoleStart,
     DosConsoleClear,
     DosConsoleWrite,

@@ -15,6 +15,8 @@ uint16_t DosClose(HostHandle h);
 uint16_t DosReplaceBegin(const Str& path, HostHandle* out);
 uint16_t DosReplaceCommit(HostHandle h);
 void DosReplaceAbort(HostHandle h);
+uint16_t DosFileState(const Str& path, HostFileState* out);
+uint16_t DosReplaceGuard(HostHandle h, const HostFileState& unchanged);
 Str DosLastErrorDetail();
 /// Throws away the temporary file of a replacement still pending.
 void DosAbandonReplacements();

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -141,9 +142,15 @@ int FreeSlot() {
   return -1;
 }
 
+// The state that a guarded replacement's target must still be in at the
+// commit (see PosixReplaceGuard), per handle.
+HostFileState g_guard[MaxHandles];
+bool g_guarded[MaxHandles];
+
 void Release(int slot) {
   g_files[slot] = OpenFile{false, -1, 0, 0, false, 0};
   g_abandoned[slot] = 0;
+  g_guarded[slot] = false;
 }
 
 int OpenRetrying(const char* path, int flags, mode_t perms) {
@@ -306,6 +313,83 @@ uint16_t ClosePlain(int slot) {
 uint16_t WriteFailed(OpenFile* f, uint16_t code) {
   if (f->replacing && f->failed == 0) f->failed = code;
   return code;
+}
+
+// The state of the file at a native path: which file (device and inode), its
+// size and its modification time to the nanosecond. 0, or the errno; a
+// missing file or directory is a state (exists false).
+int StateOf(const char* native, HostFileState* out) {
+  *out = HostFileState{false, 0, 0, 0, 0};
+  struct stat st;
+  if (stat(native, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+  out->exists = true;
+  out->volume = static_cast<uint64_t>(st.st_dev);
+  out->file = static_cast<uint64_t>(st.st_ino);
+  out->size = static_cast<uint64_t>(st.st_size);
+  out->written = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+  return 0;
+}
+
+bool SameState(const HostFileState& a, const HostFileState& b) {
+  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
+         a.written == b.written;
+}
+
+// A guarded replacement whose target is no longer in the guarded state (or
+// whose state cannot be learnt) must not be put in place.
+bool TargetChanged(int slot) {
+  if (!g_guarded[slot]) return false;
+  HostFileState now;
+  return StateOf(g_targetPath[slot], &now) != 0 || !SameState(now, g_guard[slot]);
+}
+
+// The old file of a guarded replacement, opened before the last look at it,
+// so that it can still be read once no name leads to it; -1 without a guard
+// or an old file.
+int OpenGuardedOld(int slot) {
+  if (!g_guarded[slot] || !g_guard[slot].exists) return -1;
+  return OpenRetrying(g_targetPath[slot], O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+}
+
+bool IsGuardedFile(int fd, int slot) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_dev) == g_guard[slot].volume &&
+         static_cast<uint64_t>(st.st_ino) == g_guard[slot].file;
+}
+
+// How long the old file is watched after the rename, in milliseconds.
+constexpr int LateLinesWatch = 30;
+
+// A board that opened the log right before the rename writes its line into
+// the old file just after it, where no name leads any more. The old file is
+// watched for a moment, and what comes in there is appended to the log as
+// the board would have appended it a moment later. A board that holds the
+// log open for longer keeps writing into the old file. Closes oldFd; 0 or
+// the errno of a failed append.
+int CatchLateLines(int oldFd, uint64_t end, const char* target) {
+  int e = 0;
+  for (int ms = 0; ms < LateLinesWatch && e == 0; ++ms) {
+    struct stat st;
+    if (fstat(oldFd, &st) != 0) break;
+    while (e == 0 && static_cast<uint64_t>(st.st_size) > end) {
+      char buf[4096];
+      const ssize_t k = pread(oldFd, buf, sizeof buf, static_cast<off_t>(end));
+      if (k <= 0) break;
+      const int log = OpenRetrying(target, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+      if (log < 0) {
+        e = errno;
+        break;
+      }
+      if (write(log, buf, static_cast<size_t>(k)) != k) e = errno != 0 ? errno : ENOSPC;
+      const int c = CloseDescriptor(log);
+      if (e == 0) e = c;
+      end += static_cast<uint64_t>(k);
+    }
+    const timespec tick{0, 1000000};
+    nanosleep(&tick, nullptr);
+  }
+  close(oldFd);
+  return e;
 }
 
 }  // namespace
@@ -544,18 +628,36 @@ uint16_t PosixReplaceCommit(HostHandle h) {
     DropReplacement(h);
     return Fail(e, Step::Write);
   }
+  // Another program may have written to the old file or put another in its
+  // place while the new one was written: then the new file stays pending.
+  const int oldFd = OpenGuardedOld(h);
+  if (TargetChanged(h) || (oldFd >= 0 && !IsGuardedFile(oldFd, h))) {
+    if (oldFd >= 0) close(oldFd);
+    close(dirFd);
+    return HostFileChanged;
+  }
+  const uint64_t oldEnd = g_guard[h].size;
+  // A new file without a name yet gets one beside the log, for the rename.
   int e = g_pending[h] != 0 ? 0 : NameUnnamed(h);
   const int closed = CloseDescriptor(f->fd);
   f->fd = -1;
   if (e == 0) e = closed;
   if (e == 0 && rename(g_tempPath[h], g_targetPath[h]) != 0) e = errno;
   if (e != 0) {
+    if (oldFd >= 0) close(oldFd);
     close(dirFd);
     DropReplacement(h);
     return Fail(e, Step::Write);
   }
   SetPending(h, false);
   Release(h);
+  if (oldFd >= 0) {
+    const int late = CatchLateLines(oldFd, oldEnd, g_targetPath[h]);
+    if (late != 0) {
+      close(dirFd);
+      return Fail(late, Step::Write);
+    }
+  }
   // The rename is on the disk only once the directory is. A failure here
   // comes after the new file has taken the old one's place and is still
   // reported, as the change may not survive a crash; a file system that
@@ -574,6 +676,24 @@ void PosixReplaceAbort(HostHandle h) {
   } else {
     ClosePlain(h);
   }
+}
+
+uint16_t PosixFileState(const Str& path, HostFileState* out) {
+  *out = HostFileState{false, 0, 0, 0, 0};
+  char native[PosixPathCapacity];
+  const PosixResolved r = PosixResolvePath(path, native);
+  if (r.error == ENOENT || r.error == ENOTDIR) return 0;
+  if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
+  const int e = StateOf(native, out);
+  return e == 0 ? 0 : Fail(e, Step::Open);
+}
+
+uint16_t PosixReplaceGuard(HostHandle h, const HostFileState& unchanged) {
+  OpenFile* f = Lookup(h);
+  if (f == nullptr || !f->replacing) return Fail(EBADF, Step::Write);
+  g_guard[h] = unchanged;
+  g_guarded[h] = true;
+  return 0;
 }
 
 Str PosixLastErrorDetail() {

@@ -10,6 +10,8 @@ Host g_host = {
     PosixReplaceBegin,
     PosixReplaceCommit,
     PosixReplaceAbort,
+    PosixFileState,
+    PosixReplaceGuard,
     PosixConsoleStart,
     PosixConsoleClear,
     PosixConsoleWrite,

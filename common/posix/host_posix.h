@@ -13,6 +13,8 @@ uint16_t PosixClose(HostHandle h);
 uint16_t PosixReplaceBegin(const Str& path, HostHandle* out);
 uint16_t PosixReplaceCommit(HostHandle h);
 void PosixReplaceAbort(HostHandle h);
+uint16_t PosixFileState(const Str& path, HostFileState* out);
+uint16_t PosixReplaceGuard(HostHandle h, const HostFileState& unchanged);
 Str PosixLastErrorDetail();
 /// Removes the temporary file of every replacement still pending, and every
 /// file made by a CreateNew open whose handle is not closed yet; no

@@ -24,6 +24,11 @@ struct HostFile {
 
 HostFile g_files[MaxHandles];
 
+// The state that a guarded replacement's target must still be in at the
+// commit (see Win32ReplaceGuard), per handle.
+HostFileState g_guard[MaxHandles];
+bool g_guarded[MaxHandles];
+
 HostFile* Lookup(HostHandle h) {
   if (h < 0 || h >= MaxHandles || !g_files[h].used) return nullptr;
   return &g_files[h];
@@ -42,6 +47,7 @@ void Release(int slot) {
   f.replacing = f.unfinished = f.armed = false;
   f.failed = 0;
   f.temp[0] = f.target[0] = 0;
+  g_guarded[slot] = false;
 }
 
 // A new file (a replacement's temporary file, or one made by a CreateNew
@@ -73,6 +79,44 @@ void DropNewFile(int slot) {
 uint16_t WriteFailed(HostFile* f, uint16_t code) {
   if (f->replacing && f->failed == 0) f->failed = code;
   return code;
+}
+
+// The state of the file at a full path, from a handle of its own that asks
+// for nothing but its attributes and lets every other program do anything:
+// the volume's serial number and the file's index on it, its size and its
+// last write time. 0, or the Win32 error; a missing file or directory is a
+// state (exists false).
+DWORD StateOf(const wchar_t* path, HostFileState* out) {
+  *out = HostFileState{false, 0, 0, 0, 0};
+  HANDLE h = CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 0 : e;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  const DWORD e = GetFileInformationByHandle(h, &info) ? 0 : GetLastError();
+  CloseHandle(h);
+  if (e != 0) return e;
+  out->exists = true;
+  out->volume = info.dwVolumeSerialNumber;
+  out->file = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  out->size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  out->written = static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
+  return 0;
+}
+
+bool SameState(const HostFileState& a, const HostFileState& b) {
+  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
+         a.written == b.written;
+}
+
+// A guarded replacement whose target is no longer in the guarded state (or
+// whose state cannot be learnt) must not be put in place.
+bool TargetChanged(int slot) {
+  if (!g_guarded[slot]) return false;
+  HostFileState now;
+  return StateOf(g_files[slot].target, &now) != 0 || !SameState(now, g_guard[slot]);
 }
 
 // The DOS sharing modes (bits 4-6 of the open mode) as the processes that
@@ -371,6 +415,9 @@ uint16_t Win32ReplaceCommit(HostHandle h) {
   // goes: the new file on the disk, then kept, then closed.
   DWORD e = 0;
   if (!FlushFileBuffers(f->h)) e = GetLastError();
+  // Another program may have written to the old file or put another in its
+  // place while the new one was written: then the new file stays pending.
+  if (e == 0 && TargetChanged(h)) return HostFileChanged;
   if (e == 0 && f->armed && !SetDeleteOnClose(f->h, false)) e = GetLastError();
   if (e != 0) {
     DropNewFile(h);
@@ -399,6 +446,22 @@ void Win32ReplaceAbort(HostHandle h) {
     CloseHandle(f->h);
     Release(h);
   }
+}
+
+uint16_t Win32FileState(const Str& path, HostFileState* out) {
+  *out = HostFileState{false, 0, 0, 0, 0};
+  wchar_t full[Win32PathCapacity];
+  DWORD e = Win32FullPath(path, full);
+  if (e == 0) e = StateOf(full, out);
+  return e == 0 ? 0 : Win32Fail(e, Win32Step::Open);
+}
+
+uint16_t Win32ReplaceGuard(HostHandle h, const HostFileState& unchanged) {
+  HostFile* f = Lookup(h);
+  if (f == nullptr || !f->replacing) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Write);
+  g_guard[h] = unchanged;
+  g_guarded[h] = true;
+  return 0;
 }
 
 void Win32AbandonFiles(bool closeHandles) {

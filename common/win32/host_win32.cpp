@@ -10,6 +10,8 @@ Host g_host = {
     Win32ReplaceBegin,
     Win32ReplaceCommit,
     Win32ReplaceAbort,
+    Win32FileState,
+    Win32ReplaceGuard,
     Win32ConsoleStart,
     Win32ConsoleClear,
     Win32ConsoleWrite,

@@ -29,6 +29,8 @@ uint16_t Win32Close(HostHandle h);
 uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out);
 uint16_t Win32ReplaceCommit(HostHandle h);
 void Win32ReplaceAbort(HostHandle h);
+uint16_t Win32FileState(const Str& path, HostFileState* out);
+uint16_t Win32ReplaceGuard(HostHandle h, const HostFileState& unchanged);
 /// Throws away every replacement not committed and every new file not yet
 /// closed. Also runs on the console's control-handler thread, which must not
 /// close the handles that the program's own thread may be using.

@@ -4,7 +4,7 @@ hider and colorizer are run whole, on real files, as test programs that are
 the real program with a fault-injecting layer over the host's file calls
 (tests/support/fault_host.h). A first run of a rich sample board counts and
 traces every file call (open, read, write, seek, close, the replacement's
-begin and commit); then the board is laid out afresh for each call i and the
+begin, guard and commit, the state of a file); then the board is laid out afresh for each call i and the
 program run with call i failing: once with an I/O error (30 for a read, 29
 for every other call), once with a full disk (101) where the call writes.
 
@@ -242,7 +242,11 @@ def hider_expect(calls, call, error):
         # open that fails otherwise, of a file that is there or not, stops
         # with that error and never empties the board's last callers.
         return Expect("stop", error)
-    if opening and call.name == "callers.log" and nth_open(calls, call) == 1:
+    first_open = opening and nth_open(calls, call) == 1
+    if call.name == "callers.log" and (first_open or (
+            call.entry == "fileState" and nth_open(calls, call) == 0 and calls[call.n].entry == "open")):
+        # The log's state is taken right before it is opened, and a log whose
+        # state cannot be learnt is one that cannot be opened.
         return Expect("message", message="<BOARD>\\LOGS\\CALLERS.LOG was not found, exiting.")
     if opening and call.name == "callers.log":
         # The last caller of the new log cannot be read: "No one #0", which

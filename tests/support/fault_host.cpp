@@ -51,6 +51,7 @@ void Describe(CallText&, const T&) {}  // buffers, sizes, positions, mode bytes
 // A failed call hands back no handle and no bytes.
 void ClearOut(HostHandle* out) { *out = NoHostHandle; }
 void ClearOut(uint32_t* got) { *got = 0; }
+void ClearOut(HostFileState* state) { *state = HostFileState{false, 0, 0, 0, 0}; }
 template <typename T>
 void ClearOut(const T&) {}
 
@@ -111,10 +112,10 @@ void WrapEntry(const char* name) {
   g_host.*Entry = &Wrap<Entry, F>::Call;
 }
 
-// The host table has these eight file entries and thirteen others (console,
+// The host table has these ten file entries and thirteen others (console,
 // clock, directory, report, error detail, exit, command line). A table that
 // grows needs its new entry sorted here: wrapped below if it touches a file.
-static_assert(sizeof(Host) == 21 * sizeof(void*), "a new host entry: wrap it here if it is a file call");
+static_assert(sizeof(Host) == 23 * sizeof(void*), "a new host entry: wrap it here if it is a file call");
 
 void WrapFileEntries() {
   WrapEntry<&Host::open>("open");
@@ -125,6 +126,8 @@ void WrapFileEntries() {
   WrapEntry<&Host::replaceBegin>("replaceBegin");
   WrapEntry<&Host::replaceCommit>("replaceCommit");
   WrapEntry<&Host::replaceAbort>("replaceAbort");
+  WrapEntry<&Host::fileState>("fileState");
+  WrapEntry<&Host::replaceGuard>("replaceGuard");
 }
 
 // The report names the injected failure rather than a host error of an

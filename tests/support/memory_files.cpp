@@ -1,6 +1,8 @@
 #include "memory_files.h"
 
+#include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -12,6 +14,8 @@ struct OpenFile {
   uint32_t pos;
   bool replacing;       // a replacement: writes go to pending
   std::string pending;  // the new content of a replacement
+  bool guarded = false;  // committed only while the file is still as guard says
+  HostFileState guard{false, 0, 0, 0, 0};
 };
 
 struct PlannedFailure {
@@ -21,7 +25,7 @@ struct PlannedFailure {
   std::string detail;
 };
 
-constexpr int CallKinds = 7;
+constexpr int CallKinds = 9;
 
 Host g_saved;
 bool g_installed = false;
@@ -34,6 +38,11 @@ int g_counts[CallKinds];
 std::vector<PlannedFailure> g_failures;
 std::string g_detail;
 uint8_t g_lastOpenMode = 0;
+// Which file a path names: a new number each time a replacement puts a new
+// file there.
+std::map<std::string, uint64_t> g_identity;
+uint64_t g_nextIdentity = 1;
+std::map<std::pair<int, int>, std::function<void()>> g_hooks;
 
 std::string PathOf(const Str& path) {
   return std::string(reinterpret_cast<const char*>(path.ch), static_cast<size_t>(Length(path)));
@@ -47,6 +56,8 @@ uint16_t Fail(uint16_t error, const char* detail) {
 // Counts the call; returns the planned error for it, or 0.
 uint16_t Planned(MemoryCall kind) {
   int n = ++g_counts[static_cast<int>(kind)];
+  auto hook = g_hooks.find({static_cast<int>(kind), n});
+  if (hook != g_hooks.end()) hook->second();
   for (const PlannedFailure& f : g_failures)
     if (f.kind == kind && f.nth == n) {
       g_detail = f.detail;
@@ -136,11 +147,46 @@ uint16_t MemReplaceBegin(const Str& path, HostHandle* out) {
   return 0;
 }
 
+// The state of a file: its identity, its size and, for its last write
+// time, a hash of its bytes (any change of them changes it).
+HostFileState StateOf(const std::string& p) {
+  auto it = g_files.find(p);
+  if (it == g_files.end()) return HostFileState{false, 0, 0, 0, 0};
+  uint64_t hash = 14695981039346656037u;
+  for (char ch : it->second) hash = (hash ^ static_cast<uint8_t>(ch)) * 1099511628211u;
+  return HostFileState{true, 1, g_identity[p], it->second.size(), hash};
+}
+
+bool Same(const HostFileState& a, const HostFileState& b) {
+  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
+         a.written == b.written;
+}
+
+uint16_t MemFileState(const Str& path, HostFileState* out) {
+  *out = HostFileState{false, 0, 0, 0, 0};
+  if (uint16_t e = Planned(MemoryCall::FileState)) return e;
+  *out = StateOf(PathOf(path));
+  return 0;
+}
+
+uint16_t MemReplaceGuard(HostHandle h, const HostFileState& unchanged) {
+  if (uint16_t e = Planned(MemoryCall::ReplaceGuard)) return e;
+  OpenFile* f = Find(h);
+  if (f == nullptr || !f->replacing) return Fail(6, "Bad file descriptor");
+  f->guarded = true;
+  f->guard = unchanged;
+  return 0;
+}
+
 uint16_t MemReplaceCommit(HostHandle h) {
   OpenFile* f = Find(h);
   uint16_t e = Planned(MemoryCall::ReplaceCommit);
   if (f == nullptr) return e != 0 ? e : Fail(6, "Bad file descriptor");
-  if (e == 0) g_files[f->path] = f->pending;
+  if (e == 0 && f->guarded && !Same(StateOf(f->path), f->guard)) return HostFileChanged;
+  if (e == 0) {
+    g_files[f->path] = f->pending;
+    g_identity[f->path] = g_nextIdentity++;
+  }
   g_open.erase(h);  // on failure the old file stays and the new one is gone
   return e;
 }
@@ -171,6 +217,9 @@ void InstallMemoryFiles() {
   g_failures.clear();
   g_detail.clear();
   g_lastOpenMode = 0;
+  g_identity.clear();
+  g_nextIdentity = 1;
+  g_hooks.clear();
   g_host.open = MemOpen;
   g_host.read = MemRead;
   g_host.write = MemWrite;
@@ -179,6 +228,8 @@ void InstallMemoryFiles() {
   g_host.replaceBegin = MemReplaceBegin;
   g_host.replaceCommit = MemReplaceCommit;
   g_host.replaceAbort = MemReplaceAbort;
+  g_host.fileState = MemFileState;
+  g_host.replaceGuard = MemReplaceGuard;
   g_host.lastErrorDetail = MemLastErrorDetail;
 }
 
@@ -192,6 +243,8 @@ void RemoveMemoryFiles() {
   g_host.replaceBegin = g_saved.replaceBegin;
   g_host.replaceCommit = g_saved.replaceCommit;
   g_host.replaceAbort = g_saved.replaceAbort;
+  g_host.fileState = g_saved.fileState;
+  g_host.replaceGuard = g_saved.replaceGuard;
   g_host.lastErrorDetail = g_saved.lastErrorDetail;
   g_installed = false;
 }
@@ -206,6 +259,10 @@ void SetMemoryReadOnly(const std::string& path, bool readOnly) {
 }
 
 void SetMemoryReadChunk(uint32_t n) { g_readChunk = n; }
+
+void BeforeMemoryCall(MemoryCall kind, int nth, std::function<void()> action) {
+  g_hooks[{static_cast<int>(kind), nth}] = std::move(action);
+}
 
 void FailMemoryCall(MemoryCall kind, int nth, uint16_t error, const std::string& detail) {
   g_failures.push_back(PlannedFailure{kind, nth, error, detail});

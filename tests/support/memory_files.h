@@ -10,11 +10,14 @@
 // exists is 80; an unknown handle is 6; reading a handle opened write-only is
 // 5. A seek past the end is allowed and a write there fills the gap with zero
 // bytes. A replacement writes into its own buffer and takes the path's place
-// only at replaceCommit. (Removing an unfinished new file at the exit is the
+// only at replaceCommit; a guarded one only while the file at its path is in
+// the guarded state (a file's identity changes with each commit, and its
+// last write time stands for its bytes). (Removing an unfinished new file at the exit is the
 // real host's part.)
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -24,11 +27,11 @@
 #include "host.h"
 
 /// The kinds of file call, for counting and for planned failures.
-enum class MemoryCall { Open, Read, Write, Seek, Close, ReplaceBegin, ReplaceCommit };
+enum class MemoryCall { Open, Read, Write, Seek, Close, ReplaceBegin, ReplaceCommit, FileState, ReplaceGuard };
 
 /// Puts the memory layer in place of the host's file entries (open, read,
-/// write, seek, close, replaceBegin, replaceCommit, replaceAbort,
-/// lastErrorDetail) and starts it empty: no files, no handles, every count 0,
+/// write, seek, close, replaceBegin, replaceCommit, replaceAbort, fileState,
+/// replaceGuard, lastErrorDetail) and starts it empty: no files, no handles, every count 0,
 /// no planned failure, reads unlimited.
 void InstallMemoryFiles();
 /// Puts back the entries that InstallMemoryFiles replaced.
@@ -42,6 +45,9 @@ void SetMemoryReadOnly(const std::string& path, bool readOnly = true);
 /// or a slow network drive may.
 void SetMemoryReadChunk(uint32_t n);
 
+/// Runs action right before the nth call of kind (counted from 1), as another
+/// program would act at that moment (it may change MemoryFiles()).
+void BeforeMemoryCall(MemoryCall kind, int nth, std::function<void()> action);
 /// Makes the nth call of kind (counted from 1 since InstallMemoryFiles) fail
 /// with error, doing nothing else; afterwards lastErrorDetail reports detail.
 void FailMemoryCall(MemoryCall kind, int nth, uint16_t error, const std::string& detail = "");

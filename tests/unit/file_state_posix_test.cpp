@@ -1,0 +1,189 @@
+// The POSIX host's file state and guarded replacement against real files: the
+// state tells a file appended to, one written over at the same length and one
+// put in another's place; a guarded commit keeps the new file pending while
+// the old one is not as guarded, puts it in place once it is, and keeps a
+// line that a board writes into the old file just after the rename.
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host.h"
+#include "str_testing.h"
+
+namespace {
+
+class FileStatePosix : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/file-state-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    for (const std::string& n : Names()) unlink((dir_ + "/" + n).c_str());
+    rmdir(dir_.c_str());
+  }
+
+  std::string Native(const std::string& name) const { return dir_ + "/" + name; }
+  Str Dos(const std::string& name) const { return S(Native(name)); }
+
+  void Put(const std::string& name, const std::string& content, int flags = O_TRUNC) const {
+    int fd = open(Native(name).c_str(), O_CREAT | O_WRONLY | flags, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    ASSERT_EQ(close(fd), 0);
+  }
+
+  std::string Get(const std::string& name) const {
+    std::string out;
+    int fd = open(Native(name).c_str(), O_RDONLY);
+    if (fd < 0) return "<missing>";
+    char buf[256];
+    for (ssize_t k; (k = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(k));
+    close(fd);
+    return out;
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir_.c_str());
+    if (d == nullptr) return names;
+    while (dirent* e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+    return names;
+  }
+
+  HostFileState State(const std::string& name) const {
+    HostFileState s;
+    EXPECT_EQ(g_host.fileState(Dos(name), &s), 0);
+    return s;
+  }
+
+  // Lets the clock move on, so that a write gets a later modification time.
+  static void Later() {
+    timespec t{0, 20 * 1000 * 1000};
+    nanosleep(&t, nullptr);
+  }
+
+  std::string dir_;
+};
+
+bool Same(const HostFileState& a, const HostFileState& b) {
+  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
+         a.written == b.written;
+}
+
+TEST_F(FileStatePosix, TellsEachChange) {
+  EXPECT_FALSE(State("callers.log").exists);
+  EXPECT_FALSE(State("no-such-dir/callers.log").exists);
+  Put("CALLERS.LOG", "line one\r\n");
+  const HostFileState first = State("callers.log");  // the name's case does not matter
+  EXPECT_TRUE(first.exists);
+  EXPECT_EQ(first.size, 10u);
+  EXPECT_TRUE(Same(State("CALLERS.LOG"), first));
+
+  Later();
+  Put("CALLERS.LOG", "line two\r\n", O_APPEND);
+  const HostFileState appended = State("callers.log");
+  EXPECT_EQ(appended.file, first.file);
+  EXPECT_EQ(appended.volume, first.volume);
+  EXPECT_EQ(appended.size, 20u);
+
+  Later();
+  Put("CALLERS.LOG", "line TWO\r\n" "line one\r\n", 0);  // written over, the length kept
+  const HostFileState over = State("callers.log");
+  EXPECT_EQ(over.size, appended.size);
+  EXPECT_NE(over.written, appended.written);
+
+  Put("other.log", "line one\r\nline two\r\n");
+  ASSERT_EQ(rename(Native("other.log").c_str(), Native("CALLERS.LOG").c_str()), 0);
+  EXPECT_NE(State("callers.log").file, first.file);
+}
+
+TEST_F(FileStatePosix, AGuardedCommitWaitsForTheOldFileToHoldStill) {
+  Put("CALLERS.LOG", "old\r\n");
+  HostHandle h;
+  ASSERT_EQ(g_host.replaceBegin(Dos("callers.log"), &h), 0);
+  const std::string body = "new\r\n";
+  ASSERT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size())), 0);
+  ASSERT_EQ(g_host.replaceGuard(h, State("callers.log")), 0);
+  Later();
+  Put("CALLERS.LOG", "a board line\r\n", O_APPEND);
+
+  EXPECT_EQ(g_host.replaceCommit(h), HostFileChanged);
+  EXPECT_EQ(Get("CALLERS.LOG"), "old\r\na board line\r\n");
+  // The new file is still pending (it has no name before its commit), and
+  // the commit below still puts it in place.
+  EXPECT_EQ(Names(), std::vector<std::string>{"CALLERS.LOG"});
+
+  const std::string more = "a board line, rewritten\r\n";
+  ASSERT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>(more.data()), static_cast<uint32_t>(more.size())), 0);
+  ASSERT_EQ(g_host.replaceGuard(h, State("callers.log")), 0);
+  EXPECT_EQ(g_host.replaceCommit(h), 0);
+  EXPECT_EQ(Get("CALLERS.LOG"), body + more);
+  EXPECT_EQ(Names(), std::vector<std::string>{"CALLERS.LOG"});
+}
+
+TEST_F(FileStatePosix, ALineWrittenIntoTheOldFileJustAfterTheRenameIsKept) {
+  // The board opened the log right before the rename and writes its line a
+  // moment after it.
+  Put("CALLERS.LOG", "old\r\n");
+  HostHandle h;
+  ASSERT_EQ(g_host.replaceBegin(Dos("callers.log"), &h), 0);
+  const std::string body = "new\r\n";
+  ASSERT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size())), 0);
+  ASSERT_EQ(g_host.replaceGuard(h, State("callers.log")), 0);
+  const int board = open(Native("CALLERS.LOG").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(board, 0);
+  const std::string path = Native("CALLERS.LOG");
+  std::thread late([board, path] {
+    // Once the new log has the name.
+    struct stat old, now;
+    fstat(board, &old);
+    for (int waited = 0; waited < 100000 && (stat(path.c_str(), &now) != 0 || now.st_ino == old.st_ino);
+         ++waited) {
+      timespec t{0, 100 * 1000};
+      nanosleep(&t, nullptr);
+    }
+    const char line[] = "a late line\r\n";
+    EXPECT_EQ(write(board, line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+    close(board);
+  });
+  EXPECT_EQ(g_host.replaceCommit(h), 0);
+  late.join();
+  EXPECT_EQ(Get("CALLERS.LOG"), body + "a late line\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"CALLERS.LOG"});
+}
+
+TEST_F(FileStatePosix, AGuardOfNoFileHoldsOnlyWhileThereIsNone) {
+  HostHandle h;
+  ASSERT_EQ(g_host.replaceBegin(Dos("callers.log"), &h), 0);
+  ASSERT_EQ(g_host.replaceGuard(h, State("callers.log")), 0);
+  Put("callers.log", "made meanwhile\r\n");
+  EXPECT_EQ(g_host.replaceCommit(h), HostFileChanged);
+  EXPECT_EQ(Get("callers.log"), "made meanwhile\r\n");
+  g_host.replaceAbort(h);
+  EXPECT_EQ(Names(), std::vector<std::string>{"callers.log"});
+}
+
+TEST_F(FileStatePosix, AGuardNeedsAReplacement) {
+  Put("CALLERS.LOG", "old\r\n");
+  HostHandle h;
+  ASSERT_EQ(g_host.open(Dos("callers.log"), HostCreate::OpenExisting, 0, &h), 0);
+  EXPECT_EQ(g_host.replaceGuard(h, State("callers.log")), 6);
+  EXPECT_EQ(g_host.close(h), 0);
+  EXPECT_EQ(g_host.replaceGuard(99, State("callers.log")), 6);
+}
+
+}  // namespace
