@@ -171,7 +171,6 @@ void WriteScreen(const uint8_t* bytes, uint32_t n, uint8_t attr) {
       NextLine(attr);
     }
   }
-  SetCursor();
 }
 
 void WriteOut(const uint8_t* bytes, uint32_t n) {
@@ -319,7 +318,21 @@ void DosConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
     WritePlain(bytes, n);
   } else {
     WriteScreen(bytes, n, attr);
+    SetCursor();
   }
+}
+
+// The cursor is set once, after the last run.
+void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
+  Start();
+  for (uint32_t r = 0; r < count; ++r) {
+    if (g_console.plain) {
+      WritePlain(runs[r].bytes, runs[r].n);
+    } else {
+      WriteScreen(runs[r].bytes, runs[r].n, runs[r].attr);
+    }
+  }
+  if (!g_console.plain) SetCursor();
 }
 
 void DosConsoleFlush() {
