@@ -32,7 +32,7 @@ struct Runs {
 };
 
 // The n bytes at bytes in the attribute in force.
-void Add(Runs& runs, const uint8_t* bytes, int n) {
+[[gnu::always_inline]] inline void Add(Runs& runs, const uint8_t* bytes, int n) {
   if (runs.count == RunsAtOnce) {
     WriteRuns(runs.run, runs.count);
     runs.count = 0;
@@ -58,7 +58,7 @@ void AddErasedDot(Runs& runs) {
 
 // Shows the n characters at run in the colour of entry: its background, then
 // its foreground with the blink as colour 16 and up.
-void AddRun(Runs& runs, const PaletteEntry& entry, const uint8_t* run, int n) {
+[[gnu::always_inline]] inline void AddRun(Runs& runs, const PaletteEntry& entry, const uint8_t* run, int n) {
   if (n == 0) return;
   SetBackground(entry.background);
   SetForeground(static_cast<uint8_t>(entry.foreground + (entry.blink ? 128 : 0)));

@@ -325,14 +325,12 @@ void DosConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
 // The cursor is set once, after the last run.
 void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
   Start();
-  for (uint32_t r = 0; r < count; ++r) {
-    if (g_console.plain) {
-      WritePlain(runs[r].bytes, runs[r].n);
-    } else {
-      WriteScreen(runs[r].bytes, runs[r].n, runs[r].attr);
-    }
+  if (g_console.plain) {
+    for (uint32_t r = 0; r < count; ++r) WritePlain(runs[r].bytes, runs[r].n);
+    return;
   }
-  if (!g_console.plain) SetCursor();
+  for (uint32_t r = 0; r < count; ++r) WriteScreen(runs[r].bytes, runs[r].n, runs[r].attr);
+  SetCursor();
 }
 
 void DosConsoleFlush() {
