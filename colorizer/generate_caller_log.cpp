@@ -33,10 +33,7 @@ void WriteFileLine(const Str& text) {
   EndLine(g_log);
 }
 
-void ShowColoredLine(const Str& text) {
-  WriteColored(text);
-  EndLine();
-}
+void ShowColoredLine(const Str& text) { WriteColoredLine(text); }
 
 }  // namespace
 

@@ -24,3 +24,7 @@ void ColorWrite(uint8_t colour, const Str& text);
 void WriteColored(const Str& text);
 /// WriteColored of the n characters at text (n at most 255).
 void WriteColored(const uint8_t* text, int n);
+/// WriteColored(text), then EndLine, as one console write.
+void WriteColoredLine(const Str& text);
+/// WriteColoredLine of the n characters at text (n at most 255).
+void WriteColoredLine(const uint8_t* text, int n);

@@ -23,6 +23,10 @@ void WriteText(const uint8_t* bytes, int n) {
   g_host.consoleWrite(bytes, static_cast<uint32_t>(n), TextAttr);
 }
 
+void WriteRuns(const ConsoleRun* runs, int count) {
+  g_host.consoleWriteRuns(runs, static_cast<uint32_t>(count));
+}
+
 void EndLine() {
   static const uint8_t crlf[2] = {13, 10};
   g_host.consoleWrite(crlf, 2, TextAttr);

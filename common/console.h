@@ -25,6 +25,8 @@ void SetColor(uint8_t c);
 void WriteText(const Str& s);
 /// Shows the n bytes at bytes at once in the current attribute.
 void WriteText(const uint8_t* bytes, int n);
+/// Shows the count runs one after the other, each in its own attribute.
+void WriteRuns(const ConsoleRun* runs, int count);
 /// CR LF on the console.
 void EndLine();
 /// Waits for one key press, not echoed.

@@ -27,6 +27,13 @@ struct HostDate {
   uint16_t day;    // 1-31
 };
 
+/// A piece of a console line: n bytes to show in attr.
+struct ConsoleRun {
+  const uint8_t* bytes;
+  uint32_t n;
+  uint8_t attr;
+};
+
 enum class HostCreate : uint8_t {
   OpenExisting,      // the file must exist
   CreateOrTruncate,  // created, or emptied when it exists
@@ -127,6 +134,10 @@ struct Host {
   /// Writes line and the host's line end to standard output as plain text,
   /// past the console and its screen: the answer to an argument (the usage).
   void (*writeLine)(const Str& line);
+
+  /// Shows the count runs one after the other, each as consoleWrite shows its
+  /// bytes in its attribute: a coloured line in one call.
+  void (*consoleWriteRuns)(const ConsoleRun* runs, uint32_t count);
 };
 
 extern Host g_host;

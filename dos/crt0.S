@@ -21,12 +21,16 @@ _start:
 	movl $__stack_top, %esp
 	cld
 
-	# The BSS is not in the file: zero it.
+	# The BSS is not in the file: zero it, four bytes at a time (the last
+	# store may reach up to three bytes past it, into the stack's room,
+	# which is not in use yet).
 	movw $__bss_start, %di
 	movw $__bss_end, %cx
 	subw %di, %cx
-	xorb %al, %al
-	rep stosb
+	addw $3, %cx
+	shrw $2, %cx
+	xorl %eax, %eax
+	rep stosl
 
 	# A critical error (drive not ready, write protected) fails the call
 	# that met it instead of asking "Abort, Retry, Fail?"; the file layer

@@ -6,9 +6,16 @@
 
 extern "C" {
 
+// Copies and fills go four bytes to a string step, then the odd bytes one
+// at a time: a string instruction's repeat costs the same for a byte as for
+// four.
 void* memcpy(void* dst, const void* src, size_t n) {
   void* d = dst;
-  asm volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
+  size_t words = n >> 2;
+  asm volatile("rep movsl\n\tmovl %[rest], %%ecx\n\trep movsb"
+               : "+D"(d), "+S"(src), "+c"(words)
+               : [rest] "r"(n & 3)
+               : "memory");
   return dst;
 }
 
@@ -24,7 +31,11 @@ void* memmove(void* dst, const void* src, size_t n) {
 
 void* memset(void* dst, int c, size_t n) {
   void* d = dst;
-  asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(c) : "memory");
+  size_t words = n >> 2;
+  asm volatile("rep stosl\n\tmovl %[rest], %%ecx\n\trep stosb"
+               : "+D"(d), "+c"(words)
+               : "a"((c & 0xFF) * 0x01010101u), [rest] "r"(n & 3)
+               : "memory");
   return dst;
 }
 

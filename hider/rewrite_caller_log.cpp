@@ -205,8 +205,7 @@ void WriteFileLine(TextFile& f, const Str& text) {
 }
 
 void ShowColoredLine(const Str& text) {
-  WriteColored(text);
-  EndLine();
+  WriteColoredLine(text);
 }
 
 }  // namespace
@@ -235,8 +234,7 @@ void WriteCallerLogLines(const HiderConfig& c) {
       if (!KeepCallerLine(line, c)) continue;
       WriteText(g_newLog, line.ch, Length(line));
       EndLine(g_newLog);
-      WriteColored(line.ch, Length(line));
-      EndLine();
+      WriteColoredLine(line.ch, Length(line));
     }
     if (AtFileEnd(g_oldLog)) break;
     ReadCallerLogLines(g_oldLog);
@@ -338,8 +336,7 @@ bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
     // Windows and DOS put no file in the place of one that is open.
     CloseFile(g_oldLog);
     if (CloseFileUnchanged(g_newLog, seen)) {
-      WriteColored(rule);
-      EndLine();
+      WriteColoredLine(rule);
       NoteNewLogTail(title, endMarkerAt);
       return true;
     }

@@ -106,12 +106,26 @@ void PutCells(const uint8_t* bytes, uint32_t n, uint8_t attr) {
       : "memory");
 }
 
+// The first of the bytes from p to end that is below low (at most 128), or
+// end: four bytes to a test while none of them is.
+const uint8_t* SkipNotBelow(const uint8_t* p, const uint8_t* end, uint32_t low) {
+  const uint32_t ones = 0x01010101u;
+  while (end - p >= 4) {
+    uint32_t x;
+    __builtin_memcpy(&x, p, 4);
+    if ((x - ones * low) & ~x & 0x80808080u) break;
+    p += 4;
+  }
+  while (p < end && *p >= low) ++p;
+  return p;
+}
+
 // How many of the n bytes at bytes come before the first console control.
 uint32_t GlyphRun(const uint8_t* bytes, uint32_t n) {
   const uint8_t* p = bytes;
   const uint8_t* end = bytes + n;
   for (;;) {
-    while (p < end && *p > CarriageReturn) ++p;
+    p = SkipNotBelow(p, end, CarriageReturn + 1);
     if (p == end || IsControl(*p)) return static_cast<uint32_t>(p - bytes);
     ++p;
   }
@@ -171,7 +185,6 @@ void WriteScreen(const uint8_t* bytes, uint32_t n, uint8_t attr) {
       NextLine(attr);
     }
   }
-  SetCursor();
 }
 
 void WriteOut(const uint8_t* bytes, uint32_t n) {
@@ -229,8 +242,7 @@ void WritePlain(const uint8_t* bytes, uint32_t n) {
       const uint8_t* from = bytes + i;
       uint32_t room = static_cast<uint32_t>(Width - column);
       const uint8_t* last = from + (n - i < room ? n - i : room);
-      const uint8_t* p = from;
-      while (p < last && *p >= 32) ++p;
+      const uint8_t* p = SkipNotBelow(from, last, 32);
       uint32_t k = static_cast<uint32_t>(p - from);
       __builtin_memcpy(g_console.line + column, from, k);
       column += static_cast<int>(k);
@@ -319,7 +331,19 @@ void DosConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
     WritePlain(bytes, n);
   } else {
     WriteScreen(bytes, n, attr);
+    SetCursor();
   }
+}
+
+// The cursor is set once, after the last run.
+void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
+  Start();
+  if (g_console.plain) {
+    for (uint32_t r = 0; r < count; ++r) WritePlain(runs[r].bytes, runs[r].n);
+    return;
+  }
+  for (uint32_t r = 0; r < count; ++r) WriteScreen(runs[r].bytes, runs[r].n, runs[r].attr);
+  SetCursor();
 }
 
 void DosConsoleFlush() {

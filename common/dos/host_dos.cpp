@@ -25,4 +25,5 @@ Host g_host = {
     DosArgumentCount,
     DosArgument,
     DosWriteLine,
+    DosConsoleWriteRuns,
 };

@@ -25,6 +25,7 @@ void DosAbandonReplacements();
 uint8_t DosConsoleStart();
 void DosConsoleClear(uint8_t attr);
 void DosConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr);
+void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count);
 void DosConsoleWaitForKey();
 /// Writes out what waits in the buffer when the console is a file.
 void DosConsoleFlush();

@@ -259,20 +259,35 @@ void PosixConsoleClear(uint8_t attr) {
   if (g_screen.mode == ScreenMode::Terminal) Flush();
 }
 
-void PosixConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
-  EnsureStarted();
-  CheckAttribute();
+namespace {
+
+// Puts bytes into the model, written out a buffer at a time; true when a
+// terminal is to get them at once (they hold a line end).
+bool Put(const uint8_t* bytes, uint32_t n, uint8_t attr) {
   for (uint32_t i = 0; i < n;) {
     if (!ScreenHasRoom(g_screen)) Flush();
     i += ScreenWrite(g_screen, bytes + i, n - i, attr);
   }
-  if (g_screen.mode != ScreenMode::Terminal) return;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (bytes[i] == 10 || bytes[i] == 13) {
-      Flush();
-      return;
-    }
-  }
+  if (g_screen.mode != ScreenMode::Terminal) return false;
+  for (uint32_t i = 0; i < n; ++i)
+    if (bytes[i] == 10 || bytes[i] == 13) return true;
+  return false;
+}
+
+}  // namespace
+
+void PosixConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
+  EnsureStarted();
+  CheckAttribute();
+  if (Put(bytes, n, attr)) Flush();
+}
+
+void PosixConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
+  EnsureStarted();
+  CheckAttribute();
+  bool lineEnd = false;
+  for (uint32_t r = 0; r < count; ++r) lineEnd |= Put(runs[r].bytes, runs[r].n, runs[r].attr);
+  if (lineEnd) Flush();
 }
 
 void PosixConsoleWaitForKey() {

@@ -25,4 +25,5 @@ Host g_host = {
     PosixArgumentCount,
     PosixArgument,
     PosixWriteLine,
+    PosixConsoleWriteRuns,
 };

@@ -26,6 +26,7 @@ void PosixAbandonReplacements();
 uint8_t PosixConsoleStart();
 void PosixConsoleClear(uint8_t attr);
 void PosixConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr);
+void PosixConsoleWriteRuns(const ConsoleRun* runs, uint32_t count);
 void PosixConsoleWaitForKey();
 /// Flushes the console and leaves the terminal as it was found (attributes
 /// reset, settings restored). Safe to call more than once.

@@ -59,9 +59,9 @@ void FillUtf8() {
   }
 }
 
-// Eight bytes at a time: whether any of the n bytes at p is below 32 or
-// above 126, that is, not its own ASCII glyph. (A flagged word is looked at
-// byte by byte by the caller; a word without a flag has none.)
+// Eight bytes at a time: a word's bytes are tested at once, each flagged in
+// its high bit. (A flagged word is looked at byte by byte; a word without a
+// flag has none of the bytes looked for.)
 constexpr uint64_t Ones = 0x0101010101010101ull;
 constexpr uint64_t Highs = 0x8080808080808080ull;
 
@@ -75,30 +75,22 @@ uint64_t Word(const uint8_t* p) {
 // 128); a flag may also stand on a byte above a flagged one.
 uint64_t Below(uint64_t x, uint64_t n) { return (x - Ones * n) & ~x & Highs; }
 
-bool AllAscii(const uint8_t* p, int n) {
-  int i = 0;
+// Copies the n bytes at p to to, up to the first console control; returns
+// how many were copied. Eight bytes at a time while no control is among
+// them, in the same pass as the search.
+uint32_t CopyBeforeControl(uint8_t* to, const uint8_t* p, uint32_t n) {
+  uint32_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const uint64_t x = Word(p + i);
-    if (Below(x, 0x20) | ((x | (x + Ones)) & Highs)) return false;
+    if (Below(x, 14)) break;
+    __builtin_memcpy(to + i, &x, 8);
   }
-  for (; i < n; ++i)
-    if (p[i] < 0x20 || p[i] > 0x7E) return false;
-  return true;
-}
-
-// How many of the n bytes at p come before the first console control (7, 8,
-// 10 or 13).
-uint32_t BeforeControl(const uint8_t* p, uint32_t n) {
-  uint32_t i = 0;
-  for (;;) {
-    while (i + 8 <= n && !Below(Word(p + i), 14)) i += 8;
-    const uint32_t stop = i + 8 <= n ? i + 8 : n;
-    for (; i < stop; ++i) {
-      const uint8_t b = p[i];
-      if (b == 7 || b == 8 || b == 10 || b == 13) return i;
-    }
-    if (i >= n) return n;
+  for (; i < n; ++i) {
+    const uint8_t b = p[i];
+    if (b == 7 || b == 8 || b == 10 || b == 13) return i;
+    to[i] = b;
   }
+  return n;
 }
 
 // Never past the buffer, like Emit.
@@ -177,16 +169,20 @@ void BlankRow(ScreenModel& s) {
 void EmitRow(ScreenModel& s) {
   int end = ScreenWidth;
   while (end > 0 && Cp437Glyphs[s.row[end - 1]] == ' ') --end;
-  if (s.outLen + 3u * static_cast<uint32_t>(end) + 1 > ScreenOutputSize) {
+  if (s.outLen + 3u * static_cast<uint32_t>(end) + 8 > ScreenOutputSize) {
     for (int i = 0; i < end; ++i) EmitGlyph(s, s.row[i]);
   } else {
     uint8_t* out = s.out + s.outLen;
-    const bool ascii = AllAscii(s.row, end);
-    if (ascii) {
-      __builtin_memcpy(out, s.row, static_cast<size_t>(end));
-      out += end;
+    int i = 0;
+    // Words of printable ASCII go out as they are; the last one may carry
+    // bytes past the end, which the next output writes over.
+    for (; i < end; i += 8) {
+      const uint64_t x = Word(s.row + i);
+      if (Below(x, 0x20) | ((x | (x + Ones)) & Highs)) break;
+      __builtin_memcpy(out, &x, 8);
+      out += end - i < 8 ? end - i : 8;
     }
-    for (int i = 0; !ascii && i < end; ++i) {
+    for (; i < end; ++i) {
       const uint8_t b = s.row[i];
       if (b >= 0x20 && b < 0x7F) {  // ASCII: the byte is its own glyph
         *out++ = b;
@@ -303,8 +299,7 @@ uint32_t ScreenWrite(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t a
       uint32_t room = static_cast<uint32_t>(ScreenWidth - column);
       uint32_t end = n - i < room ? n : i + room;
       const uint32_t from = i;
-      i += BeforeControl(bytes + i, end - i);
-      __builtin_memcpy(s.row + column, bytes + from, i - from);
+      i += CopyBeforeControl(s.row + column, bytes + i, end - i);
       column += static_cast<int>(i - from);
       if (column > s.column) s.rowTouched = true;
       if (column >= ScreenWidth) {

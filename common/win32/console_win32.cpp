@@ -256,6 +256,10 @@ void Win32ConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
   if (lineEnd) FlushPlain();
 }
 
+void Win32ConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
+  for (uint32_t r = 0; r < count; ++r) Win32ConsoleWrite(runs[r].bytes, runs[r].n, runs[r].attr);
+}
+
 void Win32ConsoleWaitForKey() {
   EnsureStarted();
   Win32ConsoleFlush();

@@ -25,4 +25,5 @@ Host g_host = {
     Win32ArgumentCount,
     Win32Argument,
     Win32WriteLine,
+    Win32ConsoleWriteRuns,
 };

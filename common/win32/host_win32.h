@@ -40,6 +40,7 @@ void Win32AbandonFiles(bool closeHandles);
 uint8_t Win32ConsoleStart();
 void Win32ConsoleClear(uint8_t attr);
 void Win32ConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr);
+void Win32ConsoleWriteRuns(const ConsoleRun* runs, uint32_t count);
 void Win32ConsoleWaitForKey();
 /// Writes out what the console holds (a redirected console buffers it).
 void Win32ConsoleFlush();

@@ -49,6 +49,7 @@ inline void CaptureReport(const Str& text) {
 inline uint8_t QuietStart() { return 7; }
 inline void QuietClear(uint8_t) {}
 inline void QuietWrite(const uint8_t*, uint32_t, uint8_t) {}
+inline void QuietWriteRuns(const ConsoleRun*, uint32_t) {}
 inline void QuietWaitForKey() {}
 inline HostDate FixedToday() { return HostDate{2026, 12, 21}; }
 inline void NoPause(uint32_t) {}
@@ -62,6 +63,7 @@ inline void InstallFuzzHost() {
   g_host.consoleStart = QuietStart;
   g_host.consoleClear = QuietClear;
   g_host.consoleWrite = QuietWrite;
+  g_host.consoleWriteRuns = QuietWriteRuns;
   g_host.consoleWaitForKey = QuietWaitForKey;
   g_host.today = FixedToday;
   g_host.pause = NoPause;

@@ -112,10 +112,10 @@ void WrapEntry(const char* name) {
   g_host.*Entry = &Wrap<Entry, F>::Call;
 }
 
-// The host table has these ten file entries and thirteen others (console,
+// The host table has these ten file entries and fourteen others (console,
 // clock, directory, report, error detail, exit, command line). A table that
 // grows needs its new entry sorted here: wrapped below if it touches a file.
-static_assert(sizeof(Host) == 23 * sizeof(void*), "a new host entry: wrap it here if it is a file call");
+static_assert(sizeof(Host) == 24 * sizeof(void*), "a new host entry: wrap it here if it is a file call");
 
 void WrapFileEntries() {
   WrapEntry<&Host::open>("open");

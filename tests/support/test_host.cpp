@@ -19,6 +19,9 @@ void RecordingClear(uint8_t) {}
 void RecordingWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
   for (uint32_t i = 0; i < n; ++i) g_recorded.push_back({bytes[i], attr});
 }
+void RecordingWriteRuns(const ConsoleRun* runs, uint32_t count) {
+  for (uint32_t r = 0; r < count; ++r) RecordingWrite(runs[r].bytes, runs[r].n, runs[r].attr);
+}
 void RecordingWaitForKey() {}
 
 HostDate FixedToday() { return g_fixedDate; }
@@ -32,6 +35,7 @@ void InstallRecordingConsole() {
   g_host.consoleStart = RecordingStart;
   g_host.consoleClear = RecordingClear;
   g_host.consoleWrite = RecordingWrite;
+  g_host.consoleWriteRuns = RecordingWriteRuns;
   g_host.consoleWaitForKey = RecordingWaitForKey;
 }
 

@@ -186,6 +186,56 @@ TEST_F(ColorConsole, EachCallStartsAgainFrom7On0) {
   EXPECT_EQ(second.closing, Dots(0));
 }
 
+// The console calls a coloured line takes: runs of text and single writes.
+int g_runCalls;
+int g_writeCalls;
+void (*g_recordRuns)(const ConsoleRun*, uint32_t);
+void (*g_recordWrite)(const uint8_t*, uint32_t, uint8_t);
+void CountedRuns(const ConsoleRun* runs, uint32_t count) {
+  ++g_runCalls;
+  g_recordRuns(runs, count);
+}
+void CountedWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
+  ++g_writeCalls;
+  g_recordWrite(bytes, n, attr);
+}
+
+TEST_F(ColorConsole, AColoredLineShowsWhatWriteColoredAndEndLineShowInOneConsoleCall) {
+  std::string manyCodes;
+  for (int i = 0; i < 40; ++i) manyCodes += std::string("\x03") + static_cast<char>('0' + i % 10) + "ab";
+  const struct {
+    std::string text;
+    int calls;  // console calls for the whole line
+  } cases[] = {
+      {"", 1},
+      {"\x03" "11    \x03" "2 \x03" "3 Ann Example                                 \x03" "4 2400 \x03" "5  1", 1},
+      {"\x03" "6X\x03", 1},
+      {manyCodes, 4},  // 43 runs with the dots and the line end, twelve to a call
+  };
+  g_recordRuns = g_host.consoleWriteRuns;
+  g_recordWrite = g_host.consoleWrite;
+  g_host.consoleWriteRuns = CountedRuns;
+  g_host.consoleWrite = CountedWrite;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    TextAttr = Encode(Color{12, 5, true});
+    ClearRecordedConsole();
+    WriteColored(S(k.text));
+    EndLine();
+    const std::string apart = Cells(0, RecordedConsole().size());
+    const uint8_t attrApart = TextAttr;
+    TextAttr = Encode(Color{12, 5, true});
+    ClearRecordedConsole();
+    g_runCalls = 0;
+    g_writeCalls = 0;
+    WriteColoredLine(S(k.text));
+    EXPECT_EQ(Cells(0, RecordedConsole().size()), apart);
+    EXPECT_EQ(TextAttr, attrApart);
+    EXPECT_EQ(g_runCalls, k.calls);
+    EXPECT_EQ(g_writeCalls, 0);
+  }
+}
+
 TEST_F(ColorConsole, ColorWriteSetsTheForegroundOnly) {
   TextAttr = Encode(Color{1, 2, false});
   ClearRecordedConsole();
