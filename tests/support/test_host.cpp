@@ -1,5 +1,7 @@
 #include "test_host.h"
 
+#include <csetjmp>
+
 namespace {
 
 Host g_saved;
@@ -23,6 +25,19 @@ void RecordingWriteRuns(const ConsoleRun* runs, uint32_t count) {
   for (uint32_t r = 0; r < count; ++r) RecordingWrite(runs[r].bytes, runs[r].n, runs[r].attr);
 }
 void RecordingWaitForKey() {}
+
+std::jmp_buf g_stopped;
+int g_exitCode = -1;
+std::string g_report;
+
+[[noreturn]] void StopHere(uint8_t code) {
+  g_exitCode = code;
+  std::longjmp(g_stopped, 1);
+}
+
+void CaptureReport(const Str& text) {
+  g_report.assign(reinterpret_cast<const char*>(text.ch), static_cast<size_t>(text.len));
+}
 
 HostDate FixedToday() { return g_fixedDate; }
 void NoPause(uint32_t) {}
@@ -55,6 +70,22 @@ void InstallFixedClock(uint16_t year, uint16_t month, uint16_t day) {
   g_host.today = FixedToday;
   g_host.pause = NoPause;
 }
+
+void InstallStopCatcher() {
+  Save();
+  g_report.clear();
+  g_host.exit = StopHere;
+  g_host.report = CaptureReport;
+}
+
+int RunCatchingStop(void (*run)()) {
+  g_exitCode = -1;
+  g_report.clear();
+  if (setjmp(g_stopped) == 0) run();
+  return g_exitCode;
+}
+
+const std::string& CaughtReport() { return g_report; }
 
 void RestoreHost() {
   if (g_haveSaved) g_host = g_saved;

@@ -26,5 +26,15 @@ void ClearRecordedConsole();
 /// Today is the given date; pauses return at once.
 void InstallFixedClock(uint16_t year, uint16_t month, uint16_t day);
 
+/// Replaces the exit and the run-time error report, so that a run which
+/// stops can be caught by RunCatchingStop; the report is kept.
+void InstallStopCatcher();
+/// Runs run(): the exit code it stopped with, or -1 when it returned. The
+/// code in between must hold nothing that needs destroying (the programs'
+/// steps hold none).
+int RunCatchingStop(void (*run)());
+/// The last report written since the catcher was installed or last run.
+const std::string& CaughtReport();
+
 /// Puts back every entry an installer replaced.
 void RestoreHost();

@@ -3,7 +3,6 @@
 // (hider's, made from a LASTON.DAT it has just cleaned) is not overwritten
 // with a log of the older slots; LASTON.DAT is read again and the log made
 // anew, and a log that keeps changing stops the run with error 32.
-#include <csetjmp>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,17 +18,6 @@ namespace {
 const std::string kLaston = "C:\\BBS\\laston.dat";
 const std::string kLog = "C:\\BBS\\callers.log";
 const std::string kAgain = "CALLERS.LOG was changed by another program, starting again.";
-
-std::jmp_buf g_stopped;
-int g_exitCode = -1;
-std::string g_report;
-
-[[noreturn]] void StopHere(uint8_t code) {
-  g_exitCode = code;
-  std::longjmp(g_stopped, 1);
-}
-
-void CaptureReport(const Str& text) { g_report = Of(text); }
 
 std::string Laston(std::initializer_list<std::string> slots) {
   std::string record(1288, '\0');
@@ -55,10 +43,7 @@ class ColorizerLogWrittenMeanwhile : public MemoryFilesTest {
     MemoryFilesTest::SetUp();
     InstallRecordingConsole();
     InstallFixedClock(2026, 12, 21);
-    g_host.exit = StopHere;
-    g_host.report = CaptureReport;
-    g_exitCode = -1;
-    g_report.clear();
+    InstallStopCatcher();
     g_colorizer = ColorizerState{};
     ColorizerConfig& c = g_colorizer.Config;
     c.BoardName = S("My Board");
@@ -79,11 +64,10 @@ class ColorizerLogWrittenMeanwhile : public MemoryFilesTest {
   }
 
   int Colorize() {
-    if (setjmp(g_stopped) == 0) {
+    return RunCatchingStop([] {
       LoadLastCallers();
       GenerateCallerLog();
-    }
-    return g_exitCode;
+    });
   }
 
   Host saved_;
@@ -100,7 +84,7 @@ TEST_F(ColorizerLogWrittenMeanwhile, ALogWrittenMeanwhileMakesItReadTheSlotsAgai
       MemoryFiles()[kLaston] = Laston({"812: Caller One, Sample Net"});
       MemoryFiles()[kLog] = "hider's log\r\n";
     });
-    EXPECT_EQ(Colorize(), -1) << g_report;
+    EXPECT_EQ(Colorize(), -1) << CaughtReport();
     const std::string& log = MemoryFiles()[kLog];
     EXPECT_NE(log.find("Caller One"), std::string::npos);
     EXPECT_EQ(log.find("Sysop"), std::string::npos) << "a log of the slots from before hider's cleaning";
@@ -120,7 +104,7 @@ TEST_F(ColorizerLogWrittenMeanwhile, ALogThatKeepsChangingStopsTheRunWith32) {
   for (int n = 1; n <= 4; ++n)
     BeforeMemoryCall(MemoryCall::ReplaceCommit, n, [n] { MemoryFiles()[kLog] += std::to_string(n) + "\r\n"; });
   EXPECT_EQ(Colorize(), 32);
-  EXPECT_EQ(g_report, "Runtime error 032 at CloseFile C:\\BBS\\callers.log (another program changed the file).\r\n");
+  EXPECT_EQ(CaughtReport(), "Runtime error 032 at CloseFile C:\\BBS\\callers.log (another program changed the file).\r\n");
   EXPECT_EQ(MemoryFiles()[kLog], "the board's old log\r\n1\r\n2\r\n3\r\n4\r\n");
   EXPECT_EQ(Count(RecordedBytes(), kAgain), 3);
   EXPECT_EQ(MemoryOpenHandles(), 0);

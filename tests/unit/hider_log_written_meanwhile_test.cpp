@@ -7,7 +7,6 @@
 // text; a log replaced or written over makes the rewrite start again, and one
 // that keeps changing stops the run with error 32, the log as the other
 // program left it.
-#include <csetjmp>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -23,17 +22,6 @@ namespace {
 const std::string kConfig = "C:\\BBS\\vezi_zu.cfg";
 const std::string kLog = "C:\\BBS\\callers.log";
 const std::string kAgain = "CALLERS.LOG was changed by another program, starting again.";
-
-std::jmp_buf g_stopped;
-int g_exitCode = -1;
-std::string g_report;
-
-[[noreturn]] void StopHere(uint8_t code) {
-  g_exitCode = code;
-  std::longjmp(g_stopped, 1);
-}
-
-void CaptureReport(const Str& text) { g_report = Of(text); }
 
 std::string Crlf(std::initializer_list<std::string> lines) {
   std::string out;
@@ -86,8 +74,7 @@ class LogWrittenMeanwhile : public MemoryFilesTest {
     MemoryFilesTest::SetUp();
     InstallRecordingConsole();
     InstallFixedClock(2026, 12, 21);
-    g_host.exit = StopHere;
-    g_host.report = CaptureReport;
+    InstallStopCatcher();
     Reset();
   }
   void TearDown() override {
@@ -102,8 +89,6 @@ class LogWrittenMeanwhile : public MemoryFilesTest {
     SetAutomaticStop(true);
     TakeIoError();
     ClearRecordedConsole();
-    g_exitCode = -1;
-    g_report.clear();
     g_hider = HiderState{};
     g_hider.StartDir = S("C:\\BBS");
     MemoryFiles()[kConfig] = Crlf({"C:\\BBS", "Sysop", "Ghost Rider", "bob", "My Board", "5", "2", "3", "8", "9",
@@ -113,8 +98,7 @@ class LogWrittenMeanwhile : public MemoryFilesTest {
 
   // Runs the rewrite; the exit code when it stopped, -1 when it returned.
   int Rewrite() {
-    if (setjmp(g_stopped) == 0) RewriteCallerLog();
-    return g_exitCode;
+    return RunCatchingStop(RewriteCallerLog);
   }
 
   static std::string& Log() { return MemoryFiles()[kLog]; }
@@ -133,7 +117,7 @@ TEST_F(LogWrittenMeanwhile, LinesAppendedGoInBeforeTheClosingLines) {
   BeforeMemoryCall(MemoryCall::FileState, 2, [] { Log() += Caller(4, "Cyd Marrow") + "\r\n"; });
   BeforeMemoryCall(MemoryCall::ReplaceCommit, 1,
                    [] { Log() += Caller(5, "Sysop") + "\r\n" + Caller(6, "Dot Pellam") + "\r\n"; });
-  EXPECT_EQ(Rewrite(), -1) << g_report;
+  EXPECT_EQ(Rewrite(), -1) << CaughtReport();
   EXPECT_EQ(Log(), NewLog({Caller(1, "Ada Quill"), Caller(3, "Bram Ostler"), Caller(4, "Cyd Marrow"),
                            Caller(6, "Dot Pellam")}));
   EXPECT_EQ(MemoryCallCount(MemoryCall::ReplaceCommit), 2);
@@ -153,14 +137,14 @@ TEST_F(LogWrittenMeanwhile, AByte26WrittenOverByTheBoardGivesItsLines) {
     Log().pop_back();
     Log() += Caller(4, "Cyd Marrow") + "\r\n\x1a";
   });
-  EXPECT_EQ(Rewrite(), -1) << g_report;
+  EXPECT_EQ(Rewrite(), -1) << CaughtReport();
   EXPECT_EQ(Log(), NewLog({Caller(1, "Ada Quill"), Caller(3, "Bram Ostler"), Caller(4, "Cyd Marrow")}));
 }
 
 TEST_F(LogWrittenMeanwhile, BytesAfterAByte26AreNoText) {
   Log() = kOld + "\x1a";
   BeforeMemoryCall(MemoryCall::ReplaceCommit, 1, [] { Log() += Caller(4, "Cyd Marrow") + "\r\n"; });
-  EXPECT_EQ(Rewrite(), -1) << g_report;
+  EXPECT_EQ(Rewrite(), -1) << CaughtReport();
   EXPECT_EQ(Log(), NewLog({Caller(1, "Ada Quill"), Caller(3, "Bram Ostler")}));
   EXPECT_EQ(MemoryCallCount(MemoryCall::ReplaceCommit), 2);
 }
@@ -183,7 +167,7 @@ TEST_F(LogWrittenMeanwhile, ALogChangedOtherwiseIsRewrittenAnew) {
     Reset();
     const std::string log = c.log;
     BeforeMemoryCall(MemoryCall::ReplaceCommit, 1, [log] { Log() = log; });
-    EXPECT_EQ(Rewrite(), -1) << g_report;
+    EXPECT_EQ(Rewrite(), -1) << CaughtReport();
     EXPECT_EQ(Log(), c.after);
     EXPECT_EQ(Count(RecordedBytes(), kAgain), 1);
     EXPECT_EQ(MemoryCallCount(MemoryCall::ReplaceCommit), 2);
@@ -195,7 +179,7 @@ TEST_F(LogWrittenMeanwhile, ALogThatKeepsChangingStopsTheRunWith32) {
   for (int n = 1; n <= 4; ++n)
     BeforeMemoryCall(MemoryCall::ReplaceCommit, n, [n] { Log() = Crlf({"Other " + std::to_string(n)}); });
   EXPECT_EQ(Rewrite(), 32);
-  EXPECT_EQ(g_report, "Runtime error 032 at CloseFile C:\\BBS\\callers.log (another program changed the file).\r\n");
+  EXPECT_EQ(CaughtReport(), "Runtime error 032 at CloseFile C:\\BBS\\callers.log (another program changed the file).\r\n");
   EXPECT_EQ(Log(), Crlf({"Other 4"}));
   EXPECT_EQ(Count(RecordedBytes(), kAgain), 3);
   EXPECT_EQ(MemoryOpenHandles(), 0);
