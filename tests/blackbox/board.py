@@ -15,6 +15,7 @@ import struct
 import subprocess
 import tempfile
 import termios
+import threading
 import time
 import unittest
 
@@ -226,6 +227,24 @@ def run(program, cwd, date=FIXED_DATE, stdin=subprocess.DEVNULL, timeout=60, arg
                        stderr=subprocess.PIPE, env=_env(), timeout=timeout)
     if p.stderr:
         raise AssertionError(f"{program} wrote to standard error:\n{p.stderr.decode(errors='replace')}")
+    return Run(p.returncode, p.stdout)
+
+
+def run_with_open_held(program, cwd, path, nth, meanwhile):
+    """Runs program with its console on a pipe while strace holds the nth
+    open of path back for a second, and meanwhile() runs beside it, so that
+    a file can be changed at exactly that moment. Skips without strace."""
+    strace = shutil.which("strace")
+    if strace is None:
+        raise unittest.SkipTest("strace is not installed")
+    hold = ["-e", "trace=openat", "-e", f"inject=openat:delay_enter=1000000:when={nth}", "-P", path]
+    beside = threading.Thread(target=meanwhile)
+    beside.start()
+    try:
+        p = subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", *hold, *command(program)], cwd=cwd,
+                           env=_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=60)
+    finally:
+        beside.join(30)
     return Run(p.returncode, p.stdout)
 
 

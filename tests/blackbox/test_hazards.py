@@ -10,15 +10,13 @@ as an unprivileged user where that is the case to show.
 """
 import os
 import resource
-import shutil
 import signal
 import stat
 import subprocess
-import threading
 import time
 import unittest
 
-from board import (FIXED_DATE, _env, caller_line, command, crlf, dos_path, is_root, laston, posix_only,
+from board import (run_with_open_held, FIXED_DATE, _env, caller_line, command, crlf, dos_path, is_root, laston, posix_only,
                    snapshot)
 from test_hider import OLD_HEAD, HiderCase, colored, expected_log, pad, text_lines
 
@@ -401,31 +399,21 @@ class OtherUserTest(HiderCase):
         # The board's user links LASTON.DAT to a file of its own, which root
         # may follow, and turns the link to root's file while the open is
         # under way (strace holds the open back for the change).
-        strace = shutil.which("strace")
-        if strace is None:
-            self.skipTest("strace is not installed")
         secret = self.secret()
         self.lay_out()
         own = self.path("BBS/LASTON.DAT")
         mine = self.path("mine.dat")
         os.rename(own, mine)
         self.plant("LASTON.DAT", mine)
-        hold = ["-e", "trace=openat", "-e", "inject=openat:delay_enter=1000000:when=1", "-P", own]
 
         def turn():
             time.sleep(0.4)
             self.plant("turned", secret)
             os.rename(self.path("BBS/turned"), own)
 
-        turner = threading.Thread(target=turn)
-        turner.start()
-        try:
-            p = subprocess.run([strace, "-f", "-qq", "-o", "/dev/null", *hold, *command("hider")], cwd=self.board,
-                               env=_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=60)
-        finally:
-            turner.join(30)
-        self.assertEqual(p.returncode, 5, p.stdout[-300:])
-        self.assertTrue(p.stdout.decode().rstrip("\n").endswith("(Symbolic link owned by another user)."))
+        p = run_with_open_held("hider", self.board, own, 1, turn)
+        self.assertEqual(p.code, 5, p.output[-300:])
+        self.assertTrue(p.text.rstrip("\n").endswith("(Symbolic link owned by another user)."))
         with open(secret, "rb") as f:
             self.assertEqual(f.read(), b"line 1\r\nline 2\r\nline 3\r\nroot's line 4\r\n")
 

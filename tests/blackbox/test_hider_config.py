@@ -10,11 +10,10 @@ never touched.
 import os
 import shutil
 import subprocess
-import threading
 import time
 import unittest
 
-from board import (WINDOWS, Run, ScratchRoot, _env, snapshot, caller_line, code, command, crlf, dos_path, is_root, laston,
+from board import (run_with_open_held, WINDOWS, Run, ScratchRoot, _env, snapshot, caller_line, code, command, crlf, dos_path, is_root, laston,
                    posix_only, program_file, slot)
 from test_hider import (OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
 
@@ -228,9 +227,6 @@ class ConfigLinesTest(HiderCase):
         # second: LASTON.DAT follows the first, the log and STATUS.DAT follow
         # the second. strace holds the second open of the file back until the
         # other text has been put in its place.
-        strace = shutil.which("strace")
-        if strace is None:
-            self.skipTest("strace is not installed")
         os.makedirs(self.path("OTHER"))
         self.write_laston("1: Ann", "2: Bob")
         self.write_log(*OLD_HEAD, caller_line(1, " ", "Ann", "KB", 1), caller_line(2, " ", "Bob", "KB", 1))
@@ -244,7 +240,6 @@ class ConfigLinesTest(HiderCase):
             f.write(first)
         self.write("second.cfg", second)
         laston_before = self.read_bbs("LASTON.DAT")
-        hold = ["-e", "trace=openat", "-e", "inject=openat:delay_enter=1000000:when=2", "-P", config]
 
         def writer():
             deadline = time.time() + 20
@@ -253,15 +248,8 @@ class ConfigLinesTest(HiderCase):
                 time.sleep(0.005)
             os.rename(self.path("second.cfg"), config)
 
-        thread = threading.Thread(target=writer)
-        thread.start()
-        try:
-            p = subprocess.run([strace, "-f", "-qq", "-o", "/dev/null", *hold, *command("hider")], cwd=self.board,
-                               env=_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=60)
-        finally:
-            thread.join(30)
-        self.assertEqual(p.returncode, 0)
-        result = Run(p.returncode, p.stdout)
+        result = run_with_open_held("hider", self.board, config, 2, writer)
+        self.assertEqual(result.code, 0)
         self.assertEqual(self.read_bbs("LASTON.DAT"), laston("2: Bob", slot("", rest=b"2: Bob")))
         self.assertEqual(self.read_bbs("CALLERS.LOG"), expected_log(
             [colored(b"    1 ", b"  ", pad(b"Ann", 45), b"2400    1")], board=b"Second"))
