@@ -33,8 +33,6 @@ void WriteFileLine(const Str& text) {
   EndLine(g_log);
 }
 
-void ShowColoredLine(const Str& text) { WriteColoredLine(text); }
-
 }  // namespace
 
 // A slot reads "812: Caller One, Sample Net" (network form) or
@@ -88,26 +86,26 @@ bool WriteCallerLog(const Str& dateLine) {
   EndLine();
 
   Str title = ColorCodeOf(c.TitleColor) + Char(34) + c.BoardName + Char(34) + Text(" callers for ") + dateLine;
-  ShowColoredLine(title);
+  WriteColoredLine(title);
   WriteFileLine(title);
   EndLine(g_log);
   EndLine();
   Str heading = ColorCodeOf(c.HeadingColor) + Text(CallerLogHeading);
-  ShowColoredLine(heading);
+  WriteColoredLine(heading);
   WriteFileLine(heading);
   Str rule = ColorCodeOf(c.RuleColor) + Rule(65);
-  ShowColoredLine(rule);
+  WriteColoredLine(rule);
   WriteFileLine(rule);
 
   for (const ShortString<CallerSlotLength>& slot : g_colorizer.PlainSlots) {
     if (Length(slot) == 0) continue;
     Str line = CallerLine(Widen(slot), c);
     WriteFileLine(line);
-    ShowColoredLine(line);
+    WriteColoredLine(line);
   }
 
   Str closing = ColorCodeOf(c.RuleColor) + Rule(64);
-  ShowColoredLine(closing);
+  WriteColoredLine(closing);
   WriteFileLine(closing);
   if (CloseFileUnchanged(g_log, g_colorizer.LogBefore)) return true;
   AbandonFile(g_log);

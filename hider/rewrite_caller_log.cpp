@@ -204,10 +204,6 @@ void WriteFileLine(TextFile& f, const Str& text) {
   EndLine(f);
 }
 
-void ShowColoredLine(const Str& text) {
-  WriteColoredLine(text);
-}
-
 }  // namespace
 
 // A line stays when it names none of the hidden people (exact case) and holds
@@ -304,8 +300,8 @@ bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
   WriteColored(title);
   EndLine();
   EndLine();
-  ShowColoredLine(heading);
-  ShowColoredLine(rule);
+  WriteColoredLine(heading);
+  WriteColoredLine(rule);
   WriteFileLine(g_newLog, title);
   EndLine(g_newLog);
   WriteFileLine(g_newLog, heading);
