@@ -204,15 +204,19 @@ void WriteFileLine(TextFile& f, const Str& text) {
   EndLine(f);
 }
 
-}  // namespace
-
 // A line stays when it names none of the hidden people (exact case) and holds
 // neither a rule character nor the end marker, so that a log this program
 // wrote reads back as its caller lines alone. The filter looks at the line
-// with its colour codes in place.
-bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
-  ColorCallerLine(line, LineCodesOf(c));
+// with its colour codes in place. The codes are made once per run.
+bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& codes, const HiderConfig& c) {
+  ColorCallerLine(line, codes);
   return KeepCallerLine(line, c);
+}
+
+}  // namespace
+
+bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
+  return RewriteCallerLine(line, LineCodesOf(c), c);
 }
 
 namespace {
@@ -226,8 +230,7 @@ void WriteCallerLogLines(const HiderConfig& c) {
     for (int i = 0; i < g_hider.CallerLogLineCount; ++i) {
       if (g_hider.CallerLogFirstLine + i < 4) continue;
       ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[i];
-      ColorCallerLine(line, codes);
-      if (!KeepCallerLine(line, c)) continue;
+      if (!RewriteCallerLine(line, codes, c)) continue;
       WriteText(g_newLog, line.ch, Length(line));
       EndLine(g_newLog);
       WriteColoredLine(line.ch, Length(line));
