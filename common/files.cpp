@@ -366,11 +366,6 @@ HostFileState FileStateOf(const Str& path) {
   return s;
 }
 
-bool SameFileState(const HostFileState& a, const HostFileState& b) {
-  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
-         a.written == b.written;
-}
-
 bool CloseFileUnchanged(TextFile& f, const HostFileState& state) {
   if (!f.isOpen || !f.replacing) return true;
   FlushText(f);

@@ -107,8 +107,6 @@ void SeekTextFile(TextFile& f, uint32_t pos);
 /// The state of the file at path now, to tell later whether another program
 /// has changed it (a missing file has one too: exists false).
 HostFileState FileStateOf(const Str& path);
-/// The same file, with the same size and last write time; or both missing.
-bool SameFileState(const HostFileState& a, const HostFileState& b);
 /// CloseFile of a replacement that is put in place only while the file at
 /// its path is still as state describes: true when it is in place. False when
 /// another program has changed that file: f is then still open for writing,

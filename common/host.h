@@ -54,6 +54,12 @@ struct HostFileState {
   uint64_t written;  // last write time, in the host's own units
 };
 
+/// The same file in the same state: nothing about it has changed.
+inline bool SameFileState(const HostFileState& a, const HostFileState& b) {
+  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
+         a.written == b.written;
+}
+
 /// replaceCommit's answer when the file it was to replace is no longer in the
 /// state its guard gave: no error of the system's, and the new file is kept.
 constexpr uint16_t HostFileChanged = 0xFFFF;

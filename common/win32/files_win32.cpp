@@ -106,17 +106,12 @@ DWORD StateOf(const wchar_t* path, HostFileState* out) {
   return 0;
 }
 
-bool SameState(const HostFileState& a, const HostFileState& b) {
-  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
-         a.written == b.written;
-}
-
 // A guarded replacement whose target is no longer in the guarded state (or
 // whose state cannot be learnt) must not be put in place.
 bool TargetChanged(int slot) {
   if (!g_guarded[slot]) return false;
   HostFileState now;
-  return StateOf(g_files[slot].target, &now) != 0 || !SameState(now, g_guard[slot]);
+  return StateOf(g_files[slot].target, &now) != 0 || !SameFileState(now, g_guard[slot]);
 }
 
 // The DOS sharing modes (bits 4-6 of the open mode) as the processes that
