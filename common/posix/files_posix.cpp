@@ -106,6 +106,8 @@ struct OpenFile {
   uint8_t sharing;    // bits 4-6 of the open mode, as given
   bool replacing;     // from replaceBegin and not yet committed
   uint16_t failed;    // first failed write of a replacement: no commit then
+  uint64_t at;        // where the next write goes
+  uint64_t queued;    // where the last background sync of a replacement was asked for
 };
 
 OpenFile g_files[MaxHandles];
@@ -148,7 +150,7 @@ HostFileState g_guard[MaxHandles];
 bool g_guarded[MaxHandles];
 
 void Release(int slot) {
-  g_files[slot] = OpenFile{false, -1, 0, 0, false, 0};
+  g_files[slot] = OpenFile{false, -1, 0, 0, false, 0, 0, 0};
   g_abandoned[slot] = 0;
   g_guarded[slot] = false;
 }
@@ -171,7 +173,10 @@ int CloseDescriptor(int fd) {
 // its temporary file, when it has a name yet; the target is never touched.
 // Frees the handle.
 void DropReplacement(int slot) {
-  if (g_files[slot].fd >= 0) close(g_files[slot].fd);
+  if (g_files[slot].fd >= 0) {
+    PosixWritebackFinish(g_files[slot].fd);  // the file is thrown away: its syncs do not matter
+    close(g_files[slot].fd);
+  }
   if (g_pending[slot] != 0) unlink(g_tempPath[slot]);
   SetPending(slot, false);
   Release(slot);
@@ -314,6 +319,10 @@ uint16_t WriteFailed(OpenFile* f, uint16_t code) {
   if (f->replacing && f->failed == 0) f->failed = code;
   return code;
 }
+
+// How much more of a replacement is written before its data is synced in
+// the background (see writeback_posix.cpp).
+constexpr uint64_t WritebackStep = 4u << 20;
 
 // The state of the file at a native path: which file (device and inode), its
 // size and its modification time to the nanosecond. 0, or the errno; a
@@ -464,7 +473,7 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
     return Fail(e, Step::Open);
   }
 
-  g_files[slot] = OpenFile{true, fd, access, static_cast<uint8_t>(mode & 0x70), false, 0};
+  g_files[slot] = OpenFile{true, fd, access, static_cast<uint8_t>(mode & 0x70), false, 0, 0, 0};
   if (createNew) {
     strcpy(g_tempPath[slot], native);  // both PosixPathCapacity bytes
     SetPending(slot, true);
@@ -503,6 +512,11 @@ uint16_t PosixWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
     if (k == 0) return WriteFailed(f, Fail(ENOSPC, Step::Write));
     buf += k;
     n -= static_cast<uint32_t>(k);
+    f->at += static_cast<uint64_t>(k);
+  }
+  if (f->replacing && f->at >= f->queued + WritebackStep) {
+    PosixWritebackStart(f->fd);
+    f->queued = f->at;
   }
   return 0;
 }
@@ -511,6 +525,7 @@ uint16_t PosixSeek(HostHandle h, uint32_t pos) {
   OpenFile* f = Lookup(h);
   if (f == nullptr) return Fail(EBADF, Step::Read);
   if (lseek(f->fd, static_cast<off_t>(pos), SEEK_SET) < 0) return Fail(errno, Step::Read);
+  f->at = pos;
   return 0;
 }
 
@@ -581,7 +596,7 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
   }
   if (fd < 0) return Fail(errno, Step::Directory);
   if (named) SetPending(slot, true);
-  g_files[slot] = OpenFile{true, fd, 1, 0, true, 0};
+  g_files[slot] = OpenFile{true, fd, 1, 0, true, 0, 0, 0};
 
   if (exists) {
     int bad = CopyOwnerAndMode(fd, st);
@@ -608,8 +623,10 @@ uint16_t PosixReplaceCommit(HostHandle h) {
     DropReplacement(h);
     return code;
   }
-  if (fsync(f->fd) != 0) {
-    const int e = errno;
+  // A background sync that failed has reported its error only to itself.
+  const int early = PosixWritebackFinish(f->fd);
+  if (early != 0 || fsync(f->fd) != 0) {
+    const int e = early != 0 ? early : errno;
     DropReplacement(h);
     return Fail(e, Step::Write);
   }

@@ -22,6 +22,15 @@ Str PosixLastErrorDetail();
 /// runs from signal handlers.
 void PosixAbandonReplacements();
 
+// Early writeback of a replacement (writeback_posix.cpp).
+/// Starts syncing the data of file descriptor fd written so far, in the
+/// background, unless a sync is still running (it or the next one takes the
+/// data). Nothing is reported; without a thread, nothing happens.
+void PosixWritebackStart(int fd);
+/// Waits until no background sync runs; the errno of a failed sync of fd
+/// since the last call, or 0.
+int PosixWritebackFinish(int fd);
+
 // Console, clock, directory and process (console_posix.cpp, system_posix.cpp).
 uint8_t PosixConsoleStart();
 void PosixConsoleClear(uint8_t attr);
