@@ -364,33 +364,60 @@ bool IsGuardedFile(int fd, int slot) {
 // How long the old file is watched after the rename, in milliseconds.
 constexpr int LateLinesWatch = 30;
 
+// Appends to the log at target what the old file (of state st) holds beyond
+// end; moves end on. 0 or the errno of a failed append.
+int TakeLateLines(int oldFd, const struct stat& st, uint64_t* end, const char* target) {
+  int e = 0;
+  while (e == 0 && static_cast<uint64_t>(st.st_size) > *end) {
+    char buf[4096];
+    const ssize_t k = pread(oldFd, buf, sizeof buf, static_cast<off_t>(*end));
+    if (k <= 0) break;
+    const int log = OpenRetrying(target, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+    if (log < 0) return errno;
+    if (write(log, buf, static_cast<size_t>(k)) != k) e = errno != 0 ? errno : ENOSPC;
+    const int c = CloseDescriptor(log);
+    if (e == 0) e = c;
+    *end += static_cast<uint64_t>(k);
+  }
+  return e;
+}
+
+// Once no name leads to the old file and nobody has it open for writing,
+// nothing can be written into it any more. The system grants a read lease
+// only on a file that nobody has open for writing; while the lease is held,
+// an open for writing (through /proc, say) would break it, which the end
+// shows. True when the old file, at one moment after the rename, had no name
+// and no writer: it is then taken in as it stands, and the watch can end.
+// Where leases are not to be had (a file of another user, a network file
+// system), false. Breaking the lease signals SIGURG, which the program
+// leaves to its default of nothing, rather than SIGIO, which would end it.
+bool TakeLastLines(int oldFd, uint64_t* end, const char* target, int* e) {
+  if (fcntl(oldFd, F_SETSIG, SIGURG) != 0 || fcntl(oldFd, F_SETLEASE, F_RDLCK) != 0) return false;
+  struct stat st;
+  bool alone = fstat(oldFd, &st) == 0 && st.st_nlink == 0;
+  if (alone) *e = TakeLateLines(oldFd, st, end, target);
+  alone = alone && fcntl(oldFd, F_GETLEASE) == F_RDLCK;
+  fcntl(oldFd, F_SETLEASE, F_UNLCK);
+  return alone;
+}
+
 // A board that opened the log right before the rename writes its line into
-// the old file just after it, where no name leads any more. The old file is
-// watched for a moment, and what comes in there is appended to the log as
-// the board would have appended it a moment later. A board that holds the
-// log open for longer keeps writing into the old file. Closes oldFd; 0 or
-// the errno of a failed append.
+// the old file just after it, where no name leads any more. What comes in
+// there is appended to the log as the board would have appended it a moment
+// later. When nobody has the old file open for writing right after the
+// rename, it is read once and that is all; when somebody has, it is watched
+// for a moment. A board that holds the log open for longer keeps writing
+// into the old file. Closes oldFd; 0 or the errno of a failed append.
 int CatchLateLines(int oldFd, uint64_t end, const char* target) {
   int e = 0;
-  for (int ms = 0; ms < LateLinesWatch && e == 0; ++ms) {
-    struct stat st;
-    if (fstat(oldFd, &st) != 0) break;
-    while (e == 0 && static_cast<uint64_t>(st.st_size) > end) {
-      char buf[4096];
-      const ssize_t k = pread(oldFd, buf, sizeof buf, static_cast<off_t>(end));
-      if (k <= 0) break;
-      const int log = OpenRetrying(target, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
-      if (log < 0) {
-        e = errno;
-        break;
-      }
-      if (write(log, buf, static_cast<size_t>(k)) != k) e = errno != 0 ? errno : ENOSPC;
-      const int c = CloseDescriptor(log);
-      if (e == 0) e = c;
-      end += static_cast<uint64_t>(k);
+  if (!TakeLastLines(oldFd, &end, target, &e)) {
+    for (int ms = 0; ms < LateLinesWatch && e == 0; ++ms) {
+      struct stat st;
+      if (fstat(oldFd, &st) != 0) break;
+      e = TakeLateLines(oldFd, st, &end, target);
+      const timespec tick{0, 1000000};
+      nanosleep(&tick, nullptr);
     }
-    const timespec tick{0, 1000000};
-    nanosleep(&tick, nullptr);
   }
   close(oldFd);
   return e;

@@ -166,6 +166,38 @@ TEST_F(FileStatePosix, ALineWrittenIntoTheOldFileJustAfterTheRenameIsKept) {
   EXPECT_EQ(Names(), std::vector<std::string>{"CALLERS.LOG"});
 }
 
+TEST_F(FileStatePosix, ABoardStillHoldingTheOldLogIsWatchedForItsLateLine) {
+  // The board has the log open for writing when the new one takes its name,
+  // and writes its line some milliseconds later: the old file is watched
+  // while somebody can still write into it, not read once and left.
+  Put("CALLERS.LOG", "old\r\n");
+  HostHandle h;
+  ASSERT_EQ(g_host.replaceBegin(Dos("callers.log"), &h), 0);
+  const std::string body = "new\r\n";
+  ASSERT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size())), 0);
+  ASSERT_EQ(g_host.replaceGuard(h, State("callers.log")), 0);
+  const int board = open(Native("CALLERS.LOG").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(board, 0);
+  const std::string path = Native("CALLERS.LOG");
+  std::thread late([board, path] {
+    struct stat old, now;
+    fstat(board, &old);
+    for (int waited = 0; waited < 100000 && (stat(path.c_str(), &now) != 0 || now.st_ino == old.st_ino);
+         ++waited) {
+      timespec t{0, 100 * 1000};
+      nanosleep(&t, nullptr);
+    }
+    timespec moment{0, 5 * 1000 * 1000};
+    nanosleep(&moment, nullptr);
+    const char line[] = "a late line\r\n";
+    EXPECT_EQ(write(board, line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+    close(board);
+  });
+  EXPECT_EQ(g_host.replaceCommit(h), 0);
+  late.join();
+  EXPECT_EQ(Get("CALLERS.LOG"), body + "a late line\r\n");
+}
+
 TEST_F(FileStatePosix, AGuardOfNoFileHoldsOnlyWhileThereIsNone) {
   HostHandle h;
   ASSERT_EQ(g_host.replaceBegin(Dos("callers.log"), &h), 0);
