@@ -65,7 +65,7 @@ void ReadCallerLogLines(TextFile& f) {
 // characters of the number.
 struct LineCode {
   uint8_t len;
-  uint8_t ch[7];
+  uint8_t ch[8];  // one byte to spare, so that a code is copied in one step
 };
 
 // The codes that go into every caller line, for the colours configured.
@@ -77,7 +77,7 @@ LineCode LineCodeOf(int16_t n) {
   Str t = ColorCodeOf(n);
   LineCode code;
   code.len = t.len;
-  for (int i = 0; i < t.len; ++i) code.ch[i] = t.ch[i];
+  for (int i = 0; i < 8; ++i) code.ch[i] = i < t.len ? t.ch[i] : 0;
   return code;
 }
 
@@ -129,38 +129,49 @@ void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
     Insert(Widen(k.callNumber), line, 1);
     return;
   }
-  uint8_t out[CallerLogLineLength];
+  // The pieces go into out whole, the fixed ones in fixed sizes (bytes past a
+  // piece are written over by the next), and the line is cut to its 100
+  // characters at the end, which gives what cutting it after each piece does.
+  uint8_t out[CallerLogLineLength + 48];
   int n = 0;
+  auto code = [&](const LineCode& c) {
+    __builtin_memcpy(out + n, c.ch, sizeof c.ch);
+    n += c.len;
+  };
   auto put = [&](const uint8_t* from, int count) {
-    if (count > CallerLogLineLength - n) count = CallerLogLineLength - n;
-    if (count <= 0) return;
     __builtin_memcpy(out + n, from, static_cast<size_t>(count));
     n += count;
   };
-  put(k.callNumber.ch, k.callNumber.len);
-  put(s, 6);
-  put(k.column7.ch, k.column7.len);
-  put(s + 6, 2);
-  put(k.name.ch, k.name.len);
-  put(s + 8, 45);
-  put(k.baud.ch, k.baud.len);
+  code(k.callNumber);
+  __builtin_memcpy(out + n, s, 8);
+  n += 6;
+  code(k.column7);
+  __builtin_memcpy(out + n, s + 6, 2);
+  n += 2;
+  code(k.name);
+  __builtin_memcpy(out + n, s + 8, 45);
+  n += 45;
+  code(k.baud);
   // "9600" and the character after it become "14400", also when the line
   // ends after the four digits.
   int rest = 53;
   if (kb) {
-    put(reinterpret_cast<const uint8_t*>("2400 "), 5);
+    __builtin_memcpy(out + n, "2400 ", 5);
+    n += 5;
     rest = 58;
   } else if (l >= 57 && Holds(s + 53, l - 53, "9600", 4)) {
-    put(reinterpret_cast<const uint8_t*>("14400"), 5);
+    __builtin_memcpy(out + n, "14400", 5);
+    n += 5;
     rest = l < 58 ? l : 58;
   }
   if (newUser) {
     put(s + rest, 63 - rest);
-    put(k.newUser.ch, k.newUser.len);
+    code(k.newUser);
     rest = 63;
   }
   put(s + rest, l - rest);
-  __builtin_memcpy(line.ch, out, static_cast<size_t>(n));
+  if (n > CallerLogLineLength) n = CallerLogLineLength;
+  __builtin_memcpy(line.ch, out, CallerLogLineLength);
   line.len = static_cast<uint8_t>(n);
 }
 

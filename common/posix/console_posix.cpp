@@ -285,6 +285,27 @@ void PosixConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
 void PosixConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
   EnsureStarted();
   CheckAttribute();
+  if (g_screen.mode == ScreenMode::Plain) {
+    // A file or pipe shows no colours: the runs are one text, put into the
+    // model in one step.
+    uint8_t text[512];
+    uint32_t n = 0;
+    for (uint32_t r = 0; r < count; ++r) {
+      const ConsoleRun& run = runs[r];
+      if (run.n > sizeof text - n) {
+        Put(text, n, 0);
+        n = 0;
+        if (run.n > sizeof text) {
+          Put(run.bytes, run.n, 0);
+          continue;
+        }
+      }
+      __builtin_memcpy(text + n, run.bytes, run.n);
+      n += run.n;
+    }
+    Put(text, n, 0);
+    return;
+  }
   bool lineEnd = false;
   for (uint32_t r = 0; r < count; ++r) lineEnd |= Put(runs[r].bytes, runs[r].n, runs[r].attr);
   if (lineEnd) Flush();
