@@ -75,24 +75,6 @@ uint64_t Word(const uint8_t* p) {
 // 128); a flag may also stand on a byte above a flagged one.
 uint64_t Below(uint64_t x, uint64_t n) { return (x - Ones * n) & ~x & Highs; }
 
-// Copies the n bytes at p to to, up to the first console control; returns
-// how many were copied. Eight bytes at a time while no control is among
-// them, in the same pass as the search.
-uint32_t CopyBeforeControl(uint8_t* to, const uint8_t* p, uint32_t n) {
-  uint32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const uint64_t x = Word(p + i);
-    if (Below(x, 14)) break;
-    __builtin_memcpy(to + i, &x, 8);
-  }
-  for (; i < n; ++i) {
-    const uint8_t b = p[i];
-    if (b == 7 || b == 8 || b == 10 || b == 13) return i;
-    to[i] = b;
-  }
-  return n;
-}
-
 // Never past the buffer, like Emit.
 void EmitGlyph(ScreenModel& s, uint8_t byte) {
   if (s.outLen + 3 > ScreenOutputSize) return;
@@ -168,6 +150,7 @@ void BlankRow(ScreenModel& s) {
 // then "\n"; the next row starts blank.
 void EmitRow(ScreenModel& s) {
   int end = ScreenWidth;
+  while (end >= 8 && Word(s.row + end - 8) == Ones * ' ') end -= 8;
   while (end > 0 && Cp437Glyphs[s.row[end - 1]] == ' ') --end;
   if (s.outLen + 3u * static_cast<uint32_t>(end) + 8 > ScreenOutputSize) {
     for (int i = 0; i < end; ++i) EmitGlyph(s, s.row[i]);
@@ -284,32 +267,66 @@ void ScreenPut(ScreenModel& s, uint8_t byte, uint8_t attr) {
     PutPlain(s, byte);
 }
 
-uint32_t ScreenWrite(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t attr) {
+namespace {
+
+bool IsControl(uint8_t b) {
+  return b <= CarriageReturn && (b == Bell || b == Backspace || b == LineFeed || b == CarriageReturn);
+}
+
+// Plain: glyphs only go into the row, eight at a time while no control is
+// among them; only a row's end outputs anything, so the room is looked at
+// only there.
+uint32_t WritePlain(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
   uint32_t i = 0;
-  if (s.mode == ScreenMode::Plain) {
-    // Glyphs only go into the row; only a row's end outputs anything.
-    while (i < n && ScreenHasRoom(s)) {
-      uint8_t b = bytes[i];
-      if (b <= CarriageReturn && (b == Bell || b == Backspace || b == LineFeed || b == CarriageReturn)) {
-        PutPlain(s, b);
-        ++i;
-        continue;
-      }
-      int column = s.column;
-      uint32_t room = static_cast<uint32_t>(ScreenWidth - column);
-      uint32_t end = n - i < room ? n : i + room;
-      const uint32_t from = i;
-      i += CopyBeforeControl(s.row + column, bytes + i, end - i);
-      column += static_cast<int>(i - from);
-      if (column > s.column) s.rowTouched = true;
-      if (column >= ScreenWidth) {
+  uint32_t column = s.column;
+  bool touched = s.rowTouched;
+  while (i < n) {
+    const uint8_t b = bytes[i];
+    if (IsControl(b)) {
+      if (b == LineFeed) {
+        if (!ScreenHasRoom(s)) break;
         EmitRow(s);
+        touched = false;
+      } else if (b == Backspace) {
+        if (column > 0) --column;
+      } else if (b == CarriageReturn) {
         column = 0;
       }
-      s.column = static_cast<uint8_t>(column);
+      ++i;
+      continue;
     }
-    return i;
+    // Glyphs up to a control, short of the row's last column.
+    while (i + 8 <= n && column + 8 < ScreenWidth) {
+      const uint64_t x = Word(bytes + i);
+      if (Below(x, 14)) break;
+      __builtin_memcpy(s.row + column, &x, 8);
+      column += 8;
+      i += 8;
+      touched = true;
+    }
+    while (i < n && column < ScreenWidth - 1 && !IsControl(bytes[i])) {
+      s.row[column++] = bytes[i++];
+      touched = true;
+    }
+    // A glyph in the last column ends the row.
+    if (column == ScreenWidth - 1 && i < n && !IsControl(bytes[i])) {
+      if (!ScreenHasRoom(s)) break;
+      s.row[column] = bytes[i++];
+      EmitRow(s);
+      touched = false;
+      column = 0;
+    }
   }
+  s.column = static_cast<uint8_t>(column);
+  s.rowTouched = touched;
+  return i;
+}
+
+}  // namespace
+
+uint32_t ScreenWrite(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t attr) {
+  if (s.mode == ScreenMode::Plain) return WritePlain(s, bytes, n);
+  uint32_t i = 0;
   while (i < n && ScreenHasRoom(s)) PutTerminal(s, bytes[i++], attr);
   return i;
 }
