@@ -1,6 +1,7 @@
 #include "colorizer.h"
 #include "command_line.h"
 #include "console.h"
+#include "system.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "console.h"
 #include "files.h"
 #include "hider.h"
+#include "system.h"
 #include "text_helpers.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "hider.h"
+#include "system.h"
 
 namespace {
 
