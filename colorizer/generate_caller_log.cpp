@@ -11,8 +11,6 @@ const char CallerLogHeading[] = "Call#   Username/BBS Name                     U
 
 TextFile g_log;
 
-Str ColorCodeOf(int16_t n) { return Char(3) + IntToStr(n); }
-
 // Byte 196, the horizontal line of code page 437, count times.
 Str Rule(int count) {
   Str t;

@@ -1,6 +1,7 @@
 #include "color_writer.h"
 
 #include "console.h"
+#include "text_helpers.h"
 
 const PaletteEntry ColorPalette[10] = {
     {0, 10, false},  // "0"
@@ -19,6 +20,8 @@ void ColorWrite(uint8_t colour, const Str& text) {
   SetForeground(colour);
   WriteText(text);
 }
+
+Str ColorCodeOf(int16_t n) { return Char(3) + IntToStr(n); }
 
 namespace {
 

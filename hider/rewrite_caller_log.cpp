@@ -37,9 +37,6 @@ constexpr int CallerLogGrowthRounds = 100;
 TextFile g_oldLog;
 TextFile g_newLog;
 
-// The board's colour code for a configured colour: byte 3 and its number.
-Str ColorCodeOf(int16_t n) { return Char(3) + IntToStr(n); }
-
 // Fills the table with the next lines of the old log (at most a table full),
 // each cut to 100 characters and stripped of its colour codes.
 void ReadCallerLogLines(TextFile& f) {
