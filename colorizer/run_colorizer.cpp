@@ -1,3 +1,4 @@
+#include "board_bytes.h"
 #include "color_writer.h"
 #include "colorizer.h"
 #include "command_line.h"
@@ -11,7 +12,7 @@ void RunColorizer() {
   ColorWrite(14, Text("Corvex BBS \"Caller.Log\" Colorizer "));
   ColorWrite(15, Text("-"));
   ColorWrite(13, Text(" v1.0 "));
-  ColorWrite(9, Char(254));
+  ColorWrite(9, Char(BannerSquareByte));
   ColorWrite(14, Text(" a C++ rewrite, 2026"));
   EndLine();
   EndLine();

@@ -1,5 +1,6 @@
 #include "color_writer.h"
 
+#include "board_bytes.h"
 #include "console.h"
 #include "text_helpers.h"
 
@@ -21,7 +22,7 @@ void ColorWrite(uint8_t colour, const Str& text) {
   WriteText(text);
 }
 
-Str ColorCodeOf(int16_t n) { return Char(3) + IntToStr(n); }
+Str ColorCodeOf(int16_t n) { return Char(ColorCodeByte) + IntToStr(n); }
 
 namespace {
 
@@ -77,7 +78,7 @@ void AddColored(Runs& runs, const uint8_t* text, int l) {
   int from = 0;  // the first character not shown yet
   int i = 0;
   while (i < l) {
-    i += CountBefore(text + i, l - i, 3);
+    i += CountBefore(text + i, l - i, ColorCodeByte);
     if (i == l) break;
     AddRun(runs, state, text + from, i - from);
     if (i + 1 == l) {  // a code cut off at the end ends the text
