@@ -1,5 +1,4 @@
-#include "board_bytes.h"
-#include "color_writer.h"
+#include "banner.h"
 #include "colorizer.h"
 #include "command_line.h"
 #include "console.h"
@@ -9,13 +8,7 @@ void RunColorizer() {
   TakeCommandLine(ColorizerUsage);
   StartConsole();
   ClearScreen();
-  ColorWrite(14, Text("Corvex BBS \"Caller.Log\" Colorizer "));
-  ColorWrite(15, Text("-"));
-  ColorWrite(13, Text(" v1.0 "));
-  ColorWrite(9, Char(BannerSquareByte));
-  ColorWrite(14, Text(" a C++ rewrite, 2026"));
-  EndLine();
-  EndLine();
+  WriteBanner("Corvex BBS \"Caller.Log\" Colorizer ", " v1.0 ", nullptr);
   LoadColorizerConfig();
   LoadLastCallers();
   GenerateCallerLog();

@@ -1,5 +1,4 @@
-#include "board_bytes.h"
-#include "color_writer.h"
+#include "banner.h"
 #include "command_line.h"
 #include "console.h"
 #include "hider.h"
@@ -10,15 +9,7 @@ void RunHider() {
   StartConsole();
   ClearScreen();
   g_hider.StartDir = CurrentDirectory();
-  ColorWrite(14, Text("Corvex BBS Sysop Hider "));
-  ColorWrite(15, Text("-"));
-  ColorWrite(13, Text(" v8.00 "));
-  ColorWrite(9, Char(BannerSquareByte));
-  ColorWrite(11, Text(" 2026 "));
-  ColorWrite(9, Char(BannerSquareByte));
-  ColorWrite(14, Text(" a C++ rewrite for DOS and Linux"));
-  EndLine();
-  EndLine();
+  WriteBanner("Corvex BBS Sysop Hider ", " v8.00 ", " 2026 ");
   CleanLastCallers();
   RewriteCallerLog();
   UpdateStatusLastCaller();
