@@ -163,7 +163,11 @@ void EmitRow(ScreenModel& s) {
       const uint64_t x = Word(s.row + i);
       if (Below(x, 0x20) | ((x | (x + Ones)) & Highs)) break;
       __builtin_memcpy(out, &x, 8);
-      out += end - i < 8 ? end - i : 8;
+      out += 8;
+    }
+    if (i > end) {  // the last word went past the end
+      out -= i - end;
+      i = end;
     }
     for (; i < end; ++i) {
       const uint8_t b = s.row[i];
