@@ -306,6 +306,42 @@ TEST(ScreenRender, BufferRoomHoldsTheLargestStep) {
 
 // The run-time error report in a log file is one line however long it is, on
 // a line of its own after what the screen was showing.
+TEST(ScreenRender, WholeWritesOfMixedTextShowWhatByteByByteShows) {
+  // Text, blanks, the four controls and the bytes next to them, in runs of
+  // every length: rows ending at every column, backspaces and carriage
+  // returns around the last column, and steps long enough that the output
+  // buffer fills in the middle of one.
+  const uint8_t alphabet[] = {'a', 'b', 'Z', ' ', ' ', 0, 255, 196, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14};
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (ScreenMode mode : {P, T}) {
+    for (int trial = 0; trial < 60; ++trial) {
+      std::vector<Step> steps;
+      const int count = 1 + static_cast<int>(next() % 6);
+      for (int k = 0; k < count; ++k) {
+        const uint32_t length = trial % 10 == 9 ? 70000 + next() % 70000 : next() % 300;
+        std::string bytes;
+        while (bytes.size() < length) {
+          // Mostly letters in stretches, so that whole words go into the row.
+          if (next() % 3 == 0) {
+            bytes += static_cast<char>(alphabet[next() % sizeof alphabet]);
+          } else {
+            bytes.append(next() % 20, static_cast<char>('a' + next() % 26));
+          }
+        }
+        bytes.resize(length);
+        steps.push_back(Put(static_cast<uint8_t>(next()), bytes));
+      }
+      steps.push_back(Finish);
+      SCOPED_TRACE(::testing::Message() << "trial " << trial << (mode == P ? " plain" : " terminal"));
+      ASSERT_EQ(Render(mode, steps, true), Render(mode, steps, false));
+    }
+  }
+}
+
 TEST(ScreenRender, PlainReportLineIsNotWrapped) {
   auto s = std::make_unique<ScreenModel>();
   ScreenStart(*s, P);
