@@ -296,11 +296,22 @@ def run_on_terminal(program, cwd, date=FIXED_DATE, rows=60, keys=None, key_delay
                 pressed = True
             return pty_run.proc.poll() is not None
 
-        pty_run.wait_until(ended, timeout, f"{program} did not end within {timeout} s")
+        pty_run.wait_until(ended, timeout, f"the end of {program}")
         pty_run.read_for(0.2)
         output = bytes(pty_run.out)
         code = pty_run.proc.returncode
     return Run(code, output, terminal_screen(output, rows))
+
+
+def wait_until(condition, timeout, what, between=lambda: time.sleep(0.002), detail=lambda: ""):
+    """Looks at condition() until it holds, calling between() after each look
+    that fails; after timeout seconds fails, naming what it waited for (and
+    the detail() of that moment)."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"waited {timeout} s for {what}{detail()}")
+        between()
 
 
 def take_terminal():
@@ -337,13 +348,10 @@ class PtyRun:
                 return
             self.out += os.read(self.master, 65536)
 
-    def wait_until(self, condition, timeout=20, what="timed out"):
+    def wait_until(self, condition, timeout=20, what="the condition"):
         """Collects output until condition() holds; fails after timeout seconds."""
-        end = time.monotonic() + timeout
-        while not condition():
-            if time.monotonic() > end:
-                raise AssertionError(f"{what}; output so far: {bytes(self.out)!r}")
-            self.read_for(0.01)
+        wait_until(condition, timeout, what, between=lambda: self.read_for(0.01),
+                   detail=lambda: f"; output so far: {bytes(self.out)!r}")
 
     def raw(self):
         """Whether the terminal is in raw (non-canonical) mode now."""

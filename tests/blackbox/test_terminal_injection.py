@@ -202,7 +202,7 @@ def run_on_pty(program, cwd, key_after=None):
                 pressed = True
             return pty_run.proc.poll() is not None
 
-        pty_run.wait_until(ended, TIMEOUT, f"{program} did not end")
+        pty_run.wait_until(ended, TIMEOUT, f"the end of {program}")
         pty_run.read_for(0.2)
         errors = pty_run.proc.stderr.read()
         if errors:
