@@ -28,7 +28,8 @@ void PosixAbandonReplacements();
 /// data). Nothing is reported; without a thread, nothing happens.
 void PosixWritebackStart(int fd);
 /// Waits until no background sync runs; the errno of a failed sync of fd
-/// since the last call, or 0.
+/// since the last call, or 0. While a failure of one file waits for this
+/// call, no other file is synced early.
 int PosixWritebackFinish(int fd);
 
 // Console, clock, directory and process (console_posix.cpp, system_posix.cpp).

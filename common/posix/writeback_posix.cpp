@@ -87,6 +87,9 @@ bool Start() {
 
 void PosixWritebackStart(int fd) {
   if (g_busy.load()) return;  // the sync running takes this data too, or the next one will
+  // While another file's failure waits to be reported, this file is left to
+  // its commit's sync, which reports its own.
+  if (g_error.load() != 0 && g_errorFd.load() != fd) return;
   if (!Start()) return;       // the commit's sync does it all
   g_fd.store(fd);
   g_busy.store(true);
