@@ -124,7 +124,7 @@ void GenerateCallerLog() {
   // the log made anew.
   for (int attempt = 1; !WriteCallerLog(dateLine); ++attempt) {
     if (attempt == CallerLogAttempts)
-      RuntimeError(32, "CloseFile", AddBackslash(c.DataDir) + Text("callers.log"),
+      RuntimeError(SharingViolation, "CloseFile", AddBackslash(c.DataDir) + Text("callers.log"),
                    Text("another program changed the file"));
     SetColor(12);
     WriteText(Text("CALLERS.LOG was changed by another program, starting again."));

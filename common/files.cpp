@@ -161,7 +161,7 @@ void RuntimeError(uint16_t code, const char* operation, const Str& name) {
 void RuntimeError(uint16_t code, const char* operation, const Str& name, const Str& detail) {
   Str report = Text("Runtime error ") + Digits3(code) + Text(" at ") + Text(operation);
   if (Length(name) > 0) report = report + Char(' ') + name;
-  if (code != 100 && Length(detail) > 0) report = report + Text(" (") + detail + Char(')');
+  if (code != DiskReadError && Length(detail) > 0) report = report + Text(" (") + detail + Char(')');
   if (Length(report) > 252) report.len = 252;  // room for the end of the report
   report = report + Char('.') + Char(13) + Char(10);
   g_host.report(report);
@@ -306,7 +306,7 @@ int32_t ReadInteger(TextFile& f) {
   int error;
   ReadNumber(t, &value, &error);
   if (error != 0) {
-    Failed(106, "ReadInteger", f.name);
+    Failed(InvalidNumber, "ReadInteger", f.name);
     return 0;
   }
   return value;
@@ -419,7 +419,7 @@ void ReadRecord(RecordFile& f, void* record) {
     if (got == 0) break;
     done += got;
   }
-  if (done < f.size) Failed(100, "ReadRecord", f.name);
+  if (done < f.size) Failed(DiskReadError, "ReadRecord", f.name);
 }
 
 void WriteRecord(RecordFile& f, const void* record) {

@@ -71,7 +71,7 @@ void RewindText(TextFile& f);
 void CreateTextFile(TextFile& f, const Str& path);
 /// Starts a new text file that replaces the one at path when CloseFile
 /// succeeds; until then, and on every failure, the old file stays as it was.
-/// A read-only old file fails with 5.
+/// A read-only old file fails with AccessDenied.
 void ReplaceTextFile(TextFile& f, const Str& path);
 /// Bytes up to the line end or byte 26, at most n; the rest stays unread.
 Str ReadText(TextFile& f, int n);
@@ -83,8 +83,8 @@ void SkipLine(TextFile& f);
 /// read position past its end. Returns how many bytes were taken.
 int ReadLine(TextFile& f, uint8_t* to, int n);
 /// Skips bytes of value 32 or less but 26, then reads the following bytes
-/// above 32 (at most 32) as a number: 0 when there are none, error 106 when
-/// they are no number.
+/// above 32 (at most 32) as a number: 0 when there are none, InvalidNumber
+/// when they are no number.
 int32_t ReadInteger(TextFile& f);
 /// No byte left, or the next one is 26.
 bool AtFileEnd(TextFile& f);
@@ -127,14 +127,15 @@ struct RecordFile {
 void OpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
 /// Creates the file, or empties it, for reading and writing.
 void CreateRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
-/// Creates a file that does not exist yet, for reading and writing: error 80
-/// when one of that name exists (5 when it is read-only), so that a file which
-/// merely could not be opened is never emptied. Until CloseFile succeeds the
-/// file is unfinished, and a stop removes it again.
+/// Creates a file that does not exist yet, for reading and writing:
+/// FileExists when one of that name exists (AccessDenied when it is
+/// read-only), so that a file which merely could not be opened is never
+/// emptied. Until CloseFile succeeds the file is unfinished, and a stop
+/// removes it again.
 void CreateNewRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
-/// Reads one record at the position; a short read is error 100.
+/// Reads one record at the position; a short read is DiskReadError.
 void ReadRecord(RecordFile& f, void* record);
-/// Writes one record at the position; a short write is error 101.
+/// Writes one record at the position; a short write is DiskFull.
 void WriteRecord(RecordFile& f, const void* record);
 /// Moves to record n.
 void SeekRecord(RecordFile& f, uint32_t n);

@@ -5,11 +5,7 @@
 // exactly one host file, which fills g_host statically; a test's main may swap
 // single entries, keeping the originals to delegate to.
 //
-// Every file call returns 0 on success or a DOS error number:
-//   2 file not found, 3 path not found, 4 too many open files, 5 access denied,
-//   6 invalid handle, 29 write fault, 30 read fault, 31 general failure,
-//   80 file exists (creating a new file), 101 disk full (a write that could
-//   not write every byte).
+// Every file call returns 0 on success or a DOS error number (DosError).
 // Paths are DOS-style texts (drive letter, "\" or "/" separators); the host
 // decides how they map onto its own file system.
 #pragma once
@@ -17,6 +13,30 @@
 #include <cstdint>
 
 #include "short_string.h"
+
+/// The DOS error numbers: what the file calls answer, and what the run-time
+/// error report shows and the program exits with. A host passes on any other
+/// number its system gives (DOS itself has more); these are the ones the
+/// programs and the other hosts name.
+enum DosError : uint16_t {
+  InvalidFunction = 1,   // a call this DOS does not have
+  FileNotFound = 2,
+  PathNotFound = 3,      // a directory of the path is missing, or no path to follow
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,      // also a read-only file, a directory or device opened as a file
+  InvalidHandle = 6,
+  InvalidDrive = 15,
+  WriteProtected = 19,
+  DriveNotReady = 21,
+  WriteFault = 29,
+  ReadFault = 30,
+  GeneralFailure = 31,
+  SharingViolation = 32,  // another program holds the file, or keeps changing it
+  FileExists = 80,        // creating a new file where one exists
+  DiskReadError = 100,    // a record read short: the file ends inside it
+  DiskFull = 101,         // a write that could not write every byte
+  InvalidNumber = 106,    // a configuration number that is no number
+};
 
 using HostHandle = int32_t;
 constexpr HostHandle NoHostHandle = -1;
@@ -37,8 +57,8 @@ struct ConsoleRun {
 enum class HostCreate : uint8_t {
   OpenExisting,      // the file must exist
   CreateOrTruncate,  // created, or emptied when it exists
-  CreateNew,         // created; fails when a file of that name exists: 80
-                     // (file exists), or 5 when that file is read-only.
+  CreateNew,         // created; fails when a file of that name exists:
+                     // FileExists, or AccessDenied when it is read-only.
                      // Until its handle is closed the new file is
                      // unfinished: exit and a failed close remove it.
 };
@@ -67,13 +87,13 @@ constexpr uint16_t HostFileChanged = 0xFFFF;
 struct Host {
   /// Opens path. mode is the DOS open-mode byte: bits 0-2 access (0 read,
   /// 1 write, 2 read/write), bits 4-6 sharing. A file without write permission
-  /// is read-only for everybody: opening it for writing fails with 5. A name
-  /// that is no regular file (a pipe, a device) fails with 5 at once, never
-  /// waiting for the other end.
+  /// is read-only for everybody: opening it for writing fails with AccessDenied.
+  /// A name that is no regular file (a pipe, a device) fails with AccessDenied
+  /// at once, never waiting for the other end.
   uint16_t (*open)(const Str& path, HostCreate create, uint8_t mode, HostHandle* out);
   /// Reads up to want bytes; *got is 0 only at the end of the file.
   uint16_t (*read)(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got);
-  /// Writes all n bytes or fails (101 when the disk is full).
+  /// Writes all n bytes or fails (DiskFull when the disk is full).
   uint16_t (*write)(HostHandle h, const uint8_t* buf, uint32_t n);
   /// Moves to byte pos from the start.
   uint16_t (*seek)(HostHandle h, uint32_t pos);
@@ -83,7 +103,7 @@ struct Host {
 
   /// Starts replacing the text file at path: returns a handle to a new, empty
   /// file beside it; the file at path is not touched until replaceCommit.
-  /// Fails with 5 when the existing file is read-only.
+  /// Fails with AccessDenied when the existing file is read-only.
   uint16_t (*replaceBegin)(const Str& path, HostHandle* out);
   /// Makes the new file durable and puts it in place of the old one in one
   /// step; on failure the old file is as it was and the new one is gone.

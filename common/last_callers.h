@@ -30,6 +30,6 @@ void ReadLastCallers(RecordFile& f, LastCallersRecord& r);
 void WriteLastCallers(RecordFile& f, const LastCallersRecord& r);
 /// Creates the missing file with eight empty slots and closes it. A file that
 /// exists (one that could not be opened for another reason) is left as it is
-/// and the program stops with error 80, or 5 when it is read-only; a stop
-/// before the close leaves no file.
+/// and the program stops with FileExists, or AccessDenied when it is
+/// read-only; a stop before the close leaves no file.
 void CreateLastCallers(const Str& path);

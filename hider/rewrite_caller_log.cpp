@@ -376,7 +376,7 @@ void RewriteCallerLog() {
   // the old one's place only while that is still the file that was read.
   for (int attempt = 1; !RewriteCallerLogOnce(path, c); ++attempt) {
     if (attempt == CallerLogAttempts)
-      RuntimeError(32, "CloseFile", path, Text("another program changed the file"));
+      RuntimeError(SharingViolation, "CloseFile", path, Text("another program changed the file"));
     SetColor(12);
     EndLine();
     WriteText(Text("CALLERS.LOG was changed by another program, starting again."));

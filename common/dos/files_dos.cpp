@@ -14,12 +14,8 @@ namespace {
 // DOS takes paths of at most 127 characters (its own limit is lower: a
 // longer path cannot name a file, and DOS would answer 3 for it as well).
 constexpr int PathCapacity = 128;
-constexpr uint16_t PathNotFound = 3;
-constexpr uint16_t AccessDenied = 5;
-constexpr uint16_t InvalidHandle = 6;
-constexpr uint16_t FileExists = 80;
+// What DOS answers when the critical-error handler failed the call.
 constexpr uint16_t FailOnCriticalError = 83;
-constexpr uint16_t DiskFull = 101;
 
 constexpr uint32_t ReadOnlyAttribute = 0x01;
 constexpr uint32_t DirectoryAttribute = 0x10;
@@ -182,7 +178,7 @@ uint16_t StateOf(const char* name, HostFileState* out) {
   DosRegs r = Regs(0x3D00);
   r.dx = Offset(name);
   uint16_t e = Call(r);
-  if (e == 2 || e == PathNotFound) return Outcome(0);
+  if (e == FileNotFound || e == PathNotFound) return Outcome(0);
   if (e != 0) return e;
   const uint32_t h = r.ax;
   r = Regs(0x5700);  // date in DX, time in CX
@@ -217,11 +213,19 @@ struct ErrorText {
 
 // DOS's names for the errors these programs can meet.
 const ErrorText ErrorTexts[] = {
-    {2, "File not found"},      {3, "Path not found"},        {4, "Too many open files"},
-    {5, "Access denied"},       {6, "Invalid handle"},        {15, "Invalid drive"},
-    {19, "Disk write-protected"}, {21, "Drive not ready"},    {29, "Write fault"},
-    {30, "Read fault"},         {31, "General failure"},      {32, "Sharing violation"},
-    {101, "Disk full"},
+    {FileNotFound, "File not found"},
+    {PathNotFound, "Path not found"},
+    {TooManyOpenFiles, "Too many open files"},
+    {AccessDenied, "Access denied"},
+    {InvalidHandle, "Invalid handle"},
+    {InvalidDrive, "Invalid drive"},
+    {WriteProtected, "Disk write-protected"},
+    {DriveNotReady, "Drive not ready"},
+    {WriteFault, "Write fault"},
+    {ReadFault, "Read fault"},
+    {GeneralFailure, "General failure"},
+    {SharingViolation, "Sharing violation"},
+    {DiskFull, "Disk full"},
 };
 
 }  // namespace
@@ -317,7 +321,7 @@ uint16_t DosClose(HostHandle h) {
 // and the rename (a power cut), NAME.$$$ is the complete new log.
 uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
-  if (g_replacement.pending) return Outcome(4);  // one at a time
+  if (g_replacement.pending) return Outcome(TooManyOpenFiles);  // one at a time
   Replacement& p = g_replacement;
   if (!ToName(path, p.target) || !TempNameFor(p.target, p.temp)) return Outcome(PathNotFound);
 
@@ -333,7 +337,7 @@ uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
     e = Call(r);
     if (e != 0) return e;
     CloseHandle(r.ax);
-  } else if (e == 2) {
+  } else if (e == FileNotFound) {
     attr = 0;  // no old file: the new one is simply put in place
   } else {
     return e;
@@ -366,7 +370,7 @@ uint16_t DosReplaceCommit(HostHandle h) {
   DosRegs r = Regs(0x6800);
   r.bx = p->handle;
   uint16_t e = Call(r);
-  if (e != 0 && e != 1) {
+  if (e != 0 && e != InvalidFunction) {
     Drop(*p);
     return Outcome(e);
   }
@@ -390,7 +394,7 @@ uint16_t DosReplaceCommit(HostHandle h) {
   }
   // From here on the new file is complete on the disk.
   e = Delete(p->target);
-  if (e != 0 && e != 2) {  // the old log stays; the new one goes
+  if (e != 0 && e != FileNotFound) {  // the old log stays; the new one goes
     Delete(p->temp);
     return Outcome(e);
   }
