@@ -19,76 +19,6 @@
 
 namespace {
 
-// Where a call failed; the same errno means a different DOS error at a
-// different step.
-enum class Step : uint8_t {
-  Directory,  // finding a directory of the path, or creating in it
-  Open,       // the file itself
-  Read,
-  Write,      // writing, flushing to the disk, putting a replacement in place
-};
-
-// Failures of the host's own rules, below every errno value, so that they
-// pass through Fail like an errno and give their own text in the report.
-constexpr int NotRegularFile = -1;  // a pipe, device or socket where a file should be
-static_assert(PosixForeignLink < NotRegularFile, "a link root does not follow (paths_posix.h)");
-
-// errno of the last failing call (or one of the values above), for
-// PosixLastErrorDetail; 0 until one fails.
-int g_lastErrno = 0;
-
-// The one translation from errno to the DOS error numbers of host.h; it also
-// keeps err for PosixLastErrorDetail.
-//   ENOENT                      2 (file not found), 3 at a directory step
-//   ENOTDIR                     3 (path not found: through a file)
-//   ENAMETOOLONG, ELOOP         3 (no path the system can follow)
-//   EACCES, EPERM, EROFS,
-//   EISDIR, NotRegularFile,
-//   PosixForeignLink            5 (access denied; a read-only file, a
-//                                 directory, pipe or device opened as a
-//                                 file, a link root does not follow)
-//   EMFILE, ENFILE              4 (too many open files)
-//   EEXIST                     80 (file exists: a create of a new file)
-//   EBADF                       6 (invalid handle)
-//   ENOSPC, EDQUOT, EFBIG     101 (disk full; EFBIG: a file-size limit)
-//   EIO                        29 (write fault) when writing or flushing,
-//                              30 (read fault) at every other step, which
-//                                 all read the disk
-//   anything else              31 (general failure)
-uint16_t Fail(int err, Step step) {
-  g_lastErrno = err;
-  switch (err) {
-    case ENOENT:
-      return step == Step::Directory ? 3 : 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return 3;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case NotRegularFile:
-    case PosixForeignLink:
-      return 5;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EBADF:
-      return 6;
-    case EEXIST:
-      return 80;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return 101;
-    case EIO:
-      return step == Step::Write ? 29 : 30;
-    default:
-      return 31;
-  }
-}
-
 // The handle table. A HostHandle is an index into it.
 //
 // The sharing bits of the DOS open mode (4-6: compatibility, deny all, deny
@@ -179,7 +109,7 @@ void DropReplacement(int slot) {
 
 // Root follows a symbolic link among the board's files only when its owner
 // is to be trusted (see PosixCheckLinkOwners); anybody else is kept by the
-// system's own permissions. 0 or the error for Fail.
+// system's own permissions. 0 or the error for PosixFail.
 int CheckLinksForRoot(const char* native) {
   if (geteuid() != 0) return 0;
   return PosixCheckLinkOwners(native);
@@ -305,7 +235,7 @@ uint16_t ClosePlain(int slot) {
     SetPending(slot, false);
   }
   Release(slot);
-  return e == 0 ? 0 : Fail(e, Step::Write);
+  return e == 0 ? 0 : PosixFail(e, PosixStep::Write);
 }
 
 // A failed write on a replacement handle is remembered so that the partial
@@ -392,15 +322,15 @@ int CatchLateLines(int oldFd, uint64_t end, const char* target) {
 uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* out) {
   *out = NoHostHandle;
   uint8_t access = mode & 7;
-  if (access > 2) return Fail(EINVAL, Step::Open);  // no such DOS access code
+  if (access > 2) return PosixFail(EINVAL, PosixStep::Open);  // no such DOS access code
   const int slot = FreeSlot();
-  if (slot < 0) return Fail(EMFILE, Step::Open);
+  if (slot < 0) return PosixFail(EMFILE, PosixStep::Open);
 
   char native[PosixPathCapacity];
   const PosixResolved r = PosixResolvePath(path, native);
-  if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
+  if (r.error != 0) return PosixFail(r.error, r.inDirectory ? PosixStep::Directory : PosixStep::Open);
   const int linkError = CheckLinksForRoot(native);
-  if (linkError != 0) return Fail(linkError, Step::Open);
+  if (linkError != 0) return PosixFail(linkError, PosixStep::Open);
   // Root opens a name that was no link at the check without following one,
   // so a link put in its place meanwhile is refused; through a link that
   // was checked, the file opened must be the one the check found.
@@ -416,14 +346,14 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   struct stat st;
   const bool existed = stat(native, &st) == 0;
   if (existed) {
-    if (S_ISDIR(st.st_mode)) return Fail(EISDIR, Step::Open);
+    if (S_ISDIR(st.st_mode)) return PosixFail(EISDIR, PosixStep::Open);
     // A pipe, device or socket is no board file: reading one would wait for
     // a writer or never end (/dev/zero), and opening a device may act on it.
-    if (!S_ISREG(st.st_mode)) return Fail(NotRegularFile, Step::Open);
-    if ((creating || access != 0) && (st.st_mode & 0222) == 0) return Fail(EACCES, Step::Open);
-    if (createNew) return Fail(EEXIST, Step::Open);
+    if (!S_ISREG(st.st_mode)) return PosixFail(PosixNotRegularFile, PosixStep::Open);
+    if ((creating || access != 0) && (st.st_mode & 0222) == 0) return PosixFail(EACCES, PosixStep::Open);
+    if (createNew) return PosixFail(EEXIST, PosixStep::Open);
   } else if (errno != ENOENT) {
-    return Fail(errno, Step::Open);
+    return PosixFail(errno, PosixStep::Open);
   }
 
   // Non-blocking, so that a pipe put in the file's place since the check
@@ -441,16 +371,16 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   flags |= access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
   if (root && !viaLink) flags |= O_NOFOLLOW;
   const int fd = OpenRetrying(native, flags, 0666);
-  if (fd < 0 && errno == ELOOP && root && !viaLink) return Fail(PosixForeignLink, Step::Open);
+  if (fd < 0 && errno == ELOOP && root && !viaLink) return PosixFail(PosixForeignLink, PosixStep::Open);
   // With O_CREAT a missing name is created, so ENOENT means its directory is
   // missing.
-  if (fd < 0) return Fail(errno, creating ? Step::Directory : Step::Open);
+  if (fd < 0) return PosixFail(errno, creating ? PosixStep::Directory : PosixStep::Open);
   struct stat opened;
   int e = 0;
   if (fstat(fd, &opened) != 0) {
     e = errno;
   } else if (!S_ISREG(opened.st_mode)) {
-    e = NotRegularFile;
+    e = PosixNotRegularFile;
   } else if (viaLink && existed && (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
     // Root opened another file than the one whose links were checked: a
     // link was changed in between.
@@ -461,7 +391,7 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   if (e != 0) {
     close(fd);
     if (createNew) unlink(native);  // made by this open
-    return Fail(e, Step::Open);
+    return PosixFail(e, PosixStep::Open);
   }
 
   g_files[slot] = OpenFile{true, fd, access, static_cast<uint8_t>(mode & 0x70), false, 0};
@@ -476,31 +406,31 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
 uint16_t PosixRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
   *got = 0;
   OpenFile* f = Lookup(h);
-  if (f == nullptr) return Fail(EBADF, Step::Read);
+  if (f == nullptr) return PosixFail(EBADF, PosixStep::Read);
   // DOS refuses to read a handle opened for writing only with "access
   // denied"; the system's EBADF would mean a handle that does not exist.
-  if (f->access == 1) return Fail(EACCES, Step::Read);
+  if (f->access == 1) return PosixFail(EACCES, PosixStep::Read);
   if (want == 0) return 0;
   ssize_t k;
   do k = read(f->fd, buf, want);
   while (k < 0 && errno == EINTR);
-  if (k < 0) return Fail(errno, Step::Read);
+  if (k < 0) return PosixFail(errno, PosixStep::Read);
   *got = static_cast<uint32_t>(k);
   return 0;
 }
 
 uint16_t PosixWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
   OpenFile* f = Lookup(h);
-  if (f == nullptr) return Fail(EBADF, Step::Write);
-  if (f->access == 0) return Fail(EACCES, Step::Write);  // as PosixRead
+  if (f == nullptr) return PosixFail(EBADF, PosixStep::Write);
+  if (f->access == 0) return PosixFail(EACCES, PosixStep::Write);  // as PosixRead
   while (n > 0) {
     const ssize_t k = write(f->fd, buf, n);
     if (k < 0) {
       if (errno == EINTR) continue;
-      return WriteFailed(f, Fail(errno, Step::Write));
+      return WriteFailed(f, PosixFail(errno, PosixStep::Write));
     }
     // A write that makes no progress will not make any: the disk is full.
-    if (k == 0) return WriteFailed(f, Fail(ENOSPC, Step::Write));
+    if (k == 0) return WriteFailed(f, PosixFail(ENOSPC, PosixStep::Write));
     buf += k;
     n -= static_cast<uint32_t>(k);
   }
@@ -509,14 +439,14 @@ uint16_t PosixWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
 
 uint16_t PosixSeek(HostHandle h, uint32_t pos) {
   OpenFile* f = Lookup(h);
-  if (f == nullptr) return Fail(EBADF, Step::Read);
-  if (lseek(f->fd, static_cast<off_t>(pos), SEEK_SET) < 0) return Fail(errno, Step::Read);
+  if (f == nullptr) return PosixFail(EBADF, PosixStep::Read);
+  if (lseek(f->fd, static_cast<off_t>(pos), SEEK_SET) < 0) return PosixFail(errno, PosixStep::Read);
   return 0;
 }
 
 uint16_t PosixClose(HostHandle h) {
   OpenFile* f = Lookup(h);
-  if (f == nullptr) return Fail(EBADF, Step::Write);
+  if (f == nullptr) return PosixFail(EBADF, PosixStep::Write);
   if (f->replacing) {
     DropReplacement(h);
     return 0;
@@ -537,49 +467,49 @@ uint16_t PosixClose(HostHandle h) {
 uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
   const int slot = FreeSlot();
-  if (slot < 0) return Fail(EMFILE, Step::Open);
+  if (slot < 0) return PosixFail(EMFILE, PosixStep::Open);
 
   char native[PosixPathCapacity];
   const PosixResolved r = PosixResolvePath(path, native);
-  if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
+  if (r.error != 0) return PosixFail(r.error, r.inDirectory ? PosixStep::Directory : PosixStep::Open);
   const int linkError = CheckLinksForRoot(native);
-  if (linkError != 0) return Fail(linkError, Step::Open);
+  if (linkError != 0) return PosixFail(linkError, PosixStep::Open);
 
   // A symbolic link is followed: the file it names is replaced and the link
   // stays a link (renaming over the link would turn it into a plain file).
   char* target = g_targetPath[slot];
   const int e = PosixFollowLinks(native, target);
-  if (e != 0) return Fail(e, Step::Open);
+  if (e != 0) return PosixFail(e, PosixStep::Open);
 
   struct stat st;
   const bool exists = lstat(target, &st) == 0;
-  if (!exists && errno != ENOENT) return Fail(errno, Step::Open);
+  if (!exists && errno != ENOENT) return PosixFail(errno, PosixStep::Open);
   if (exists) {
-    if (S_ISDIR(st.st_mode)) return Fail(EISDIR, Step::Open);
+    if (S_ISDIR(st.st_mode)) return PosixFail(EISDIR, PosixStep::Open);
     // A device, pipe or socket is no text file to replace; renaming over it
     // would destroy it.
-    if (!S_ISREG(st.st_mode)) return Fail(NotRegularFile, Step::Open);
-    if ((st.st_mode & 0222) == 0) return Fail(EACCES, Step::Open);  // read-only
+    if (!S_ISREG(st.st_mode)) return PosixFail(PosixNotRegularFile, PosixStep::Open);
+    if ((st.st_mode & 0222) == 0) return PosixFail(EACCES, PosixStep::Open);  // read-only
   }
   char dir[PosixPathCapacity];
   const size_t nameAt = PosixSplitPath(target, dir);
-  if (target[nameAt] == 0) return Fail(ENOENT, Step::Open);  // "NAME\" that is no directory
+  if (target[nameAt] == 0) return PosixFail(ENOENT, PosixStep::Open);  // "NAME\" that is no directory
   SweepLeftoverTemps(dir, target + nameAt);
 
   // The temp file starts with the old file's permissions (so that it is never
   // more open than the old one) and gets exactly them, and its owner, below.
   const mode_t perms = exists ? (st.st_mode & 0777) : 0666;
   char* temp = g_tempPath[slot];
-  if (!TempName(temp, target, 0)) return Fail(ENAMETOOLONG, Step::Open);
+  if (!TempName(temp, target, 0)) return PosixFail(ENAMETOOLONG, PosixStep::Open);
   int fd = -1;
   if (access("/proc/self/fd", X_OK) == 0) fd = OpenRetrying(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, perms);
   const bool named = fd < 0;
   for (int attempt = 0; named && attempt < 100; ++attempt) {
-    if (!TempName(temp, target, attempt)) return Fail(ENAMETOOLONG, Step::Open);
+    if (!TempName(temp, target, attempt)) return PosixFail(ENAMETOOLONG, PosixStep::Open);
     fd = OpenRetrying(temp, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, perms);
     if (fd >= 0 || errno != EEXIST) break;
   }
-  if (fd < 0) return Fail(errno, Step::Directory);
+  if (fd < 0) return PosixFail(errno, PosixStep::Directory);
   if (named) SetPending(slot, true);
   g_files[slot] = OpenFile{true, fd, 1, 0, true, 0};
 
@@ -588,7 +518,7 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
     if (bad == 0) bad = CopyAttributes(target, fd);
     if (bad != 0) {
       DropReplacement(slot);
-      return Fail(bad, Step::Write);
+      return PosixFail(bad, PosixStep::Write);
     }
   }
   *out = slot;
@@ -597,10 +527,10 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
 
 uint16_t PosixReplaceCommit(HostHandle h) {
   OpenFile* f = Lookup(h);
-  if (f == nullptr || !f->replacing) return Fail(EBADF, Step::Write);
+  if (f == nullptr || !f->replacing) return PosixFail(EBADF, PosixStep::Write);
   if (g_abandoned[h] != 0) {
     DropReplacement(h);
-    return Fail(EBADF, Step::Write);
+    return PosixFail(EBADF, PosixStep::Write);
   }
   if (f->failed != 0) {
     // The new file is incomplete: it must not replace the old one.
@@ -611,7 +541,7 @@ uint16_t PosixReplaceCommit(HostHandle h) {
   if (fsync(f->fd) != 0) {
     const int e = errno;
     DropReplacement(h);
-    return Fail(e, Step::Write);
+    return PosixFail(e, PosixStep::Write);
   }
   // The directory is opened before the rename, so that everything that can
   // still fail without harm has been done when the old file goes.
@@ -621,7 +551,7 @@ uint16_t PosixReplaceCommit(HostHandle h) {
   if (dirFd < 0) {
     const int e = errno;
     DropReplacement(h);
-    return Fail(e, Step::Write);
+    return PosixFail(e, PosixStep::Write);
   }
   // Another program may have written to the old file or put another in its
   // place while the new one was written: then the new file stays pending.
@@ -642,7 +572,7 @@ uint16_t PosixReplaceCommit(HostHandle h) {
     if (oldFd >= 0) close(oldFd);
     close(dirFd);
     DropReplacement(h);
-    return Fail(e, Step::Write);
+    return PosixFail(e, PosixStep::Write);
   }
   SetPending(h, false);
   Release(h);
@@ -650,7 +580,7 @@ uint16_t PosixReplaceCommit(HostHandle h) {
     const int late = CatchLateLines(oldFd, oldEnd, g_targetPath[h]);
     if (late != 0) {
       close(dirFd);
-      return Fail(late, Step::Write);
+      return PosixFail(late, PosixStep::Write);
     }
   }
   // The rename is on the disk only once the directory is. A failure here
@@ -659,7 +589,7 @@ uint16_t PosixReplaceCommit(HostHandle h) {
   // cannot sync a directory (EINVAL) has nothing to report.
   e = fsync(dirFd) == 0 ? 0 : errno;
   close(dirFd);
-  if (e != 0 && e != EINVAL) return Fail(e, Step::Write);
+  if (e != 0 && e != EINVAL) return PosixFail(e, PosixStep::Write);
   return 0;
 }
 
@@ -678,31 +608,17 @@ uint16_t PosixFileState(const Str& path, HostFileState* out) {
   char native[PosixPathCapacity];
   const PosixResolved r = PosixResolvePath(path, native);
   if (r.error == ENOENT || r.error == ENOTDIR) return 0;
-  if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
+  if (r.error != 0) return PosixFail(r.error, r.inDirectory ? PosixStep::Directory : PosixStep::Open);
   const int e = StateOf(native, out);
-  return e == 0 ? 0 : Fail(e, Step::Open);
+  return e == 0 ? 0 : PosixFail(e, PosixStep::Open);
 }
 
 uint16_t PosixReplaceGuard(HostHandle h, const HostFileState& unchanged) {
   OpenFile* f = Lookup(h);
-  if (f == nullptr || !f->replacing) return Fail(EBADF, Step::Write);
+  if (f == nullptr || !f->replacing) return PosixFail(EBADF, PosixStep::Write);
   g_guard[h] = unchanged;
   g_guarded[h] = true;
   return 0;
-}
-
-Str PosixLastErrorDetail() {
-  Str s;
-  s.len = 0;
-  if (g_lastErrno == 0) return s;
-  const char* text = g_lastErrno == NotRegularFile     ? "Not a regular file"
-                     : g_lastErrno == PosixForeignLink ? "Symbolic link owned by another user"
-                                                       : strerror(g_lastErrno);
-  while (s.len < 255 && text[s.len] != 0) {
-    s.ch[s.len] = static_cast<uint8_t>(text[s.len]);
-    ++s.len;
-  }
-  return s;
 }
 
 void PosixAbandonReplacements() {

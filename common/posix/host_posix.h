@@ -4,6 +4,25 @@
 
 #include "../host.h"
 
+// Where a file call failed: the same errno means a different DOS error at a
+// different step.
+enum class PosixStep : uint8_t {
+  Directory,  // finding a directory of the path, or creating in it
+  Open,       // the file itself
+  Read,
+  Write,      // writing, flushing to the disk, putting a replacement in place
+};
+
+/// A failure of the host's own rules, below every errno value, so that it
+/// passes through PosixFail like an errno and gives its own text in the
+/// report: a pipe, device or socket where a file should be.
+constexpr int PosixNotRegularFile = -1;
+
+/// The one translation from errno to the DOS error numbers of host.h
+/// (errors_posix.cpp); it also keeps err for PosixLastErrorDetail.
+uint16_t PosixFail(int err, PosixStep step);
+Str PosixLastErrorDetail();
+
 // Files and the safe replacement (files_posix.cpp).
 uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* out);
 uint16_t PosixRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got);
@@ -15,7 +34,6 @@ uint16_t PosixReplaceCommit(HostHandle h);
 void PosixReplaceAbort(HostHandle h);
 uint16_t PosixFileState(const Str& path, HostFileState* out);
 uint16_t PosixReplaceGuard(HostHandle h, const HostFileState& unchanged);
-Str PosixLastErrorDetail();
 /// Removes the temporary file of every replacement still pending, and every
 /// file made by a CreateNew open whose handle is not closed yet; no
 /// replacement is committed after it. Only async-signal-safe calls: it also
