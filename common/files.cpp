@@ -34,6 +34,7 @@ void ResetText(TextFile& f, const Str& path) {
   f.writing = false;
   f.replacing = false;
   f.lfLines = false;
+  f.writeError = 0;
   f.pos = 0;
   f.count = 0;
   f.filePos = 0;
@@ -129,7 +130,17 @@ void FlushText(TextFile& f) {
   uint16_t code = g_host.write(f.handle, f.buf, static_cast<uint32_t>(f.count));
   f.filePos += static_cast<uint32_t>(f.count);
   f.count = 0;
+  if (f.writeError == 0) f.writeError = code;
   Failed(code, "WriteText", f.name);
+}
+
+// Puts a replacement in place, but only one whose every byte was written:
+// one with a failed write is thrown away, the old file staying as it was,
+// and the commit fails with that write's error.
+uint16_t CommitReplacement(TextFile& f) {
+  if (f.writeError == 0) return g_host.replaceCommit(f.handle);
+  g_host.replaceAbort(f.handle);
+  return f.writeError;
 }
 
 void PutByte(TextFile& f, uint8_t b) {
@@ -342,7 +353,7 @@ void CloseFile(TextFile& f) {
   if (!f.isOpen) return;
   if (f.writing) FlushText(f);
   f.isOpen = false;
-  uint16_t code = f.replacing ? g_host.replaceCommit(f.handle) : g_host.close(f.handle);
+  uint16_t code = f.replacing ? CommitReplacement(f) : g_host.close(f.handle);
   f.handle = NoHostHandle;
   Failed(code, "CloseFile", f.name);
 }
@@ -370,7 +381,7 @@ bool CloseFileUnchanged(TextFile& f, const HostFileState& state) {
   if (!f.isOpen || !f.replacing) return true;
   FlushText(f);
   if (Failed(g_host.replaceGuard(f.handle, state), "CloseFile", f.name)) return true;
-  uint16_t code = g_host.replaceCommit(f.handle);
+  uint16_t code = CommitReplacement(f);
   if (code == HostFileChanged) return false;
   f.isOpen = false;
   f.handle = NoHostHandle;

@@ -47,6 +47,8 @@ struct TextFile {
   bool writing;
   bool replacing;  // a new file beside the old one, put in place by CloseFile
   bool lfLines;    // lines end at LF (a file from a Unix host)
+  uint16_t writeError;  // the first write that failed: a replacement is then
+                        // never put in place
   int pos;         // next unread byte in buf
   int count;       // bytes held in buf
   uint32_t filePos;  // where in the file the host's next read or write goes
@@ -70,8 +72,9 @@ void RewindText(TextFile& f);
 /// Creates the file, or empties it when it exists.
 void CreateTextFile(TextFile& f, const Str& path);
 /// Starts a new text file that replaces the one at path when CloseFile
-/// succeeds; until then, and on every failure, the old file stays as it was.
-/// A read-only old file fails with AccessDenied.
+/// succeeds; until then, and on every failure, the old file stays as it was:
+/// a replacement with a failed write is never put in place. A read-only old
+/// file fails with AccessDenied.
 void ReplaceTextFile(TextFile& f, const Str& path);
 /// Bytes up to the line end or byte 26, at most n; the rest stays unread.
 Str ReadText(TextFile& f, int n);

@@ -107,6 +107,8 @@ struct Host {
   uint16_t (*replaceBegin)(const Str& path, HostHandle* out);
   /// Makes the new file durable and puts it in place of the old one in one
   /// step; on failure the old file is as it was and the new one is gone.
+  /// Only a new file whose every write succeeded is committed: the core
+  /// abandons one with a failed write through replaceAbort instead.
   uint16_t (*replaceCommit)(HostHandle h);
   /// Throws the new file away; the old one stays as it was.
   void (*replaceAbort)(HostHandle h);

@@ -107,7 +107,6 @@ uint16_t Create(const char* name, uint32_t function, uint32_t attr, HostHandle* 
 struct Replacement {
   bool pending;
   uint32_t handle;
-  uint16_t failed;  // first failed write: the new file is incomplete
   uint32_t at;      // the position in the new file
   uint32_t end;     // the bytes written to it: its length when complete
   char temp[PathCapacity];
@@ -280,10 +279,7 @@ uint16_t DosWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
     uint16_t e = Call(r);
     // DOS writes fewer bytes than asked only when the disk is full.
     if (e == 0 && r.ax < r.cx) e = Outcome(DiskFull);
-    if (e != 0) {
-      if (p != nullptr && p->failed == 0) p->failed = e;
-      return e;
-    }
+    if (e != 0) return e;
     buf += r.ax;
     n -= r.ax;
     if (p != nullptr) {
@@ -350,7 +346,6 @@ uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
   if (e != 0) return e;
   p.pending = true;
   p.handle = static_cast<uint32_t>(h);
-  p.failed = 0;
   g_guarded = false;
   p.at = p.end = 0;
   *out = h;
@@ -360,13 +355,8 @@ uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
 uint16_t DosReplaceCommit(HostHandle h) {
   Replacement* p = PendingFor(h);
   if (p == nullptr) return Outcome(InvalidHandle);
-  if (p->failed != 0) {  // incomplete: it must not replace the old file
-    uint16_t e = p->failed;
-    Drop(*p);
-    return Outcome(e);
-  }
   // Function 68h writes the file's buffers to the disk (DOS 3.3 on; older
-  // versions answer 1, and their close below writes them too).
+  // versions answer InvalidFunction, and their close below writes them too).
   DosRegs r = Regs(0x6800);
   r.bx = p->handle;
   uint16_t e = Call(r);

@@ -35,7 +35,6 @@ struct OpenFile {
   uint8_t access;     // 0 read, 1 write, 2 read/write
   uint8_t sharing;    // bits 4-6 of the open mode, as given
   bool replacing;     // from replaceBegin and not yet committed
-  uint16_t failed;    // first failed write of a replacement: no commit then
 };
 
 OpenFile g_files[MaxHandles];
@@ -78,7 +77,7 @@ HostFileState g_guard[MaxHandles];
 bool g_guarded[MaxHandles];
 
 void Release(int slot) {
-  g_files[slot] = OpenFile{false, -1, 0, 0, false, 0};
+  g_files[slot] = OpenFile{false, -1, 0, 0, false};
   g_abandoned[slot] = 0;
   g_guarded[slot] = false;
 }
@@ -238,13 +237,6 @@ uint16_t ClosePlain(int slot) {
   return e == 0 ? 0 : PosixFail(e, PosixStep::Write);
 }
 
-// A failed write on a replacement handle is remembered so that the partial
-// file can never be committed over the old one.
-uint16_t WriteFailed(OpenFile* f, uint16_t code) {
-  if (f->replacing && f->failed == 0) f->failed = code;
-  return code;
-}
-
 // The state of the file at a native path: which file (device and inode), its
 // size and its modification time to the nanosecond. 0, or the errno; a
 // missing file or directory is a state (exists false).
@@ -394,7 +386,7 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
     return PosixFail(e, PosixStep::Open);
   }
 
-  g_files[slot] = OpenFile{true, fd, access, static_cast<uint8_t>(mode & 0x70), false, 0};
+  g_files[slot] = OpenFile{true, fd, access, static_cast<uint8_t>(mode & 0x70), false};
   if (createNew) {
     strcpy(g_tempPath[slot], native);  // both PosixPathCapacity bytes
     SetPending(slot, true);
@@ -427,10 +419,10 @@ uint16_t PosixWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
     const ssize_t k = write(f->fd, buf, n);
     if (k < 0) {
       if (errno == EINTR) continue;
-      return WriteFailed(f, PosixFail(errno, PosixStep::Write));
+      return PosixFail(errno, PosixStep::Write);
     }
     // A write that makes no progress will not make any: the disk is full.
-    if (k == 0) return WriteFailed(f, PosixFail(ENOSPC, PosixStep::Write));
+    if (k == 0) return PosixFail(ENOSPC, PosixStep::Write);
     buf += k;
     n -= static_cast<uint32_t>(k);
   }
@@ -511,7 +503,7 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
   }
   if (fd < 0) return PosixFail(errno, PosixStep::Directory);
   if (named) SetPending(slot, true);
-  g_files[slot] = OpenFile{true, fd, 1, 0, true, 0};
+  g_files[slot] = OpenFile{true, fd, 1, 0, true};
 
   if (exists) {
     int bad = CopyOwnerAndMode(fd, st);
@@ -531,12 +523,6 @@ uint16_t PosixReplaceCommit(HostHandle h) {
   if (g_abandoned[h] != 0) {
     DropReplacement(h);
     return PosixFail(EBADF, PosixStep::Write);
-  }
-  if (f->failed != 0) {
-    // The new file is incomplete: it must not replace the old one.
-    const uint16_t code = f->failed;
-    DropReplacement(h);
-    return code;
   }
   if (fsync(f->fd) != 0) {
     const int e = errno;

@@ -578,13 +578,18 @@ TEST_F(FilesPosix, FullDiskGives101AndKeepsTheOldFile) {
   ASSERT_EQ(unlink("disk/big.dat"), 0);
 
   WriteFile("disk/CALLERS.LOG", "old log");
-  ASSERT_EQ(g_host.replaceBegin(P("disk\\callers.log"), &h), 0);
-  const uint16_t written = WriteText(h, big);
-  const uint16_t committed = g_host.replaceCommit(h);
-  // The shortage shows at the write, or at the latest when committing; a
-  // new file that lost bytes never replaces the old one.
-  EXPECT_TRUE(written == 101 || written == 0) << written;
-  EXPECT_EQ(committed, 101);
+  // The shortage shows at a write, or at the latest when committing; a new
+  // file that lost bytes never replaces the old one. (Through the text
+  // files, which abandon a replacement whose write failed.)
+  static TextFile log;
+  SetAutomaticStop(false);
+  ReplaceTextFile(log, P("disk\\callers.log"));
+  h = log.handle;
+  EXPECT_EQ(TakeIoError(), 0);
+  WriteText(log, reinterpret_cast<const uint8_t*>(big.data()), static_cast<int>(big.size()));
+  CloseFile(log);
+  SetAutomaticStop(true);
+  EXPECT_EQ(TakeIoError(), 101);
   EXPECT_EQ(ReadFile("disk/CALLERS.LOG"), "old log");
   EXPECT_EQ(ListDir("disk"), Names{"CALLERS.LOG"});
   EXPECT_EQ(g_host.close(h), 6);

@@ -315,6 +315,44 @@ TEST_F(Files, AReplacementTakesThePlaceOfTheOldFileOnlyAtClose) {
   EXPECT_EQ(MemoryOpenHandles(), 0);
 }
 
+// A replacement that lost bytes never takes the old file's place, however it
+// is closed, even where the host would commit it: it is thrown away, and the
+// close fails with the write's error.
+TEST_F(Files, AReplacementWithAFailedWriteIsNeverPutInPlace) {
+  const struct {
+    const char* name;
+    int lines;  // 1: the write fails at the close; 20000: at a full buffer, later ones succeed
+    bool guarded;
+  } cases[] = {{"at the close", 1, false},
+               {"at a full buffer", 20000, false},
+               {"guarded, at the close", 1, true},
+               {"guarded, at a full buffer", 20000, true}};
+  for (const auto& k : cases) {
+    InstallMemoryFiles();
+    MemoryFiles()[kText] = "old\r\n";
+    const HostFileState state = FileStateOf(S(kText));
+    SetAutomaticStop(false);
+    FailMemoryCall(MemoryCall::Write, 1, 101);
+    static TextFile f;
+    ReplaceTextFile(f, S(kText));
+    for (int i = 0; i < k.lines; ++i) {
+      WriteText(f, S("a new line"));
+      EndLine(f);
+    }
+    if (k.guarded) {
+      EXPECT_TRUE(CloseFileUnchanged(f, state)) << k.name;
+    } else {
+      CloseFile(f);
+    }
+    EXPECT_EQ(TakeIoError(), 101) << k.name;
+    EXPECT_EQ(TakeIoError(), 0) << k.name;
+    EXPECT_EQ(MemoryFiles()[kText], "old\r\n") << k.name;
+    EXPECT_EQ(MemoryCallCount(MemoryCall::ReplaceCommit), 0) << k.name;
+    EXPECT_EQ(MemoryOpenHandles(), 0) << k.name;
+    EXPECT_FALSE(f.isOpen) << k.name;
+  }
+}
+
 std::string Bytes(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
 
 TEST_F(Files, RecordsMoveOnByTheirSize) {
