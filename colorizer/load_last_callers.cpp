@@ -22,8 +22,5 @@ void LoadLastCallers() {
     ExitProgram(0);
   }
   ReadLastCallers(f, g_colorizer.LastCallers);
-  SetAutomaticStop(false);
-  CloseFile(f);
-  SetAutomaticStop(true);
-  TakeIoError();
+  CloseQuietly(f);
 }

@@ -155,6 +155,15 @@ void ResetRecord(RecordFile& f, const Str& path, uint16_t recordSize) {
   f.name = path;
 }
 
+// Takes step with the automatic stop off, and its outcome.
+template <typename Step>
+uint16_t WithoutStop(Step step) {
+  g_automaticStop = false;
+  step();
+  g_automaticStop = true;
+  return TakeIoError();
+}
+
 }  // namespace
 
 void SetAutomaticStop(bool on) { g_automaticStop = on; }
@@ -439,6 +448,33 @@ void WriteRecord(RecordFile& f, const void* record) {
 
 void SeekRecord(RecordFile& f, uint32_t n) {
   Failed(g_host.seek(f.handle, n * f.size), "SeekRecord", f.name);
+}
+
+uint16_t TryOpenTextForReading(TextFile& f, const Str& path) {
+  return WithoutStop([&] { OpenTextForReading(f, path); });
+}
+
+uint16_t TryOpenTextForReading(TextFile& f, const Str& path, HostFileState& before) {
+  return WithoutStop([&] {
+    before = FileStateOf(path);
+    OpenTextForReading(f, path);
+  });
+}
+
+uint16_t TryOpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLines) {
+  return WithoutStop([&] { OpenTextForReadingAt(f, path, pos, lfLines); });
+}
+
+uint16_t TryOpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
+  return WithoutStop([&] { OpenRecordFile(f, path, recordSize); });
+}
+
+void CloseQuietly(TextFile& f) {
+  WithoutStop([&] { CloseFile(f); });
+}
+
+void CloseQuietly(RecordFile& f) {
+  WithoutStop([&] { CloseFile(f); });
 }
 
 void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, uint16_t count) {

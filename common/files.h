@@ -147,3 +147,21 @@ void SeekRecord(RecordFile& f, uint32_t n);
 void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, uint16_t count);
 /// Closes.
 void CloseFile(RecordFile& f);
+
+// The steps that a program takes with the stop off, to look at the outcome
+// itself: each switches the stop off, takes its step, switches the stop on
+// again and returns TakeIoError (0, or the number of the first failure).
+
+/// OpenTextForReading's outcome: a missing file is no stop.
+uint16_t TryOpenTextForReading(TextFile& f, const Str& path);
+/// TryOpenTextForReading, the file's state taken right before the open into
+/// before (FileStateOf), so that a file put in its place at any moment after
+/// the open is noticed; failing to take the state fails the step too.
+uint16_t TryOpenTextForReading(TextFile& f, const Str& path, HostFileState& before);
+/// OpenTextForReadingAt's outcome.
+uint16_t TryOpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLines);
+/// OpenRecordFile's outcome.
+uint16_t TryOpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
+/// CloseFile, taking no notice of a failure: for a file that was only read.
+void CloseQuietly(TextFile& f);
+void CloseQuietly(RecordFile& f);

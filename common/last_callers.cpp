@@ -6,10 +6,7 @@ Str LastCallersPath(const Str& directory) { return AddBackslash(directory) + Tex
 
 uint16_t OpenLastCallers(RecordFile& f, const Str& path) {
   RecordOpenMode = 0x42;
-  SetAutomaticStop(false);
-  OpenRecordFile(f, path, LastCallersRecordSize);
-  SetAutomaticStop(true);
-  return TakeIoError();
+  return TryOpenRecordFile(f, path, LastCallersRecordSize);
 }
 
 void ReadLastCallers(RecordFile& f, LastCallersRecord& r) { ReadRecord(f, &r); }

@@ -257,12 +257,7 @@ LogChange ChangeOfLog(const HostFileState& seen, const HostFileState& now) {
 // Makes the old log ready to read on from byte at: opened again when it has
 // been closed for a commit. False when it cannot be opened any more.
 bool ReadOnFrom(const Str& path, uint32_t at) {
-  if (!g_oldLog.isOpen) {
-    SetAutomaticStop(false);
-    OpenTextForReading(g_oldLog, path);
-    SetAutomaticStop(true);
-    if (TakeIoError() != 0) return false;
-  }
+  if (!g_oldLog.isOpen && TryOpenTextForReading(g_oldLog, path) != 0) return false;
   SeekTextFile(g_oldLog, at);
   return true;
 }
@@ -271,13 +266,8 @@ bool ReadOnFrom(const Str& path, uint32_t at) {
 // meanwhile (other than by appending lines, which are taken in), the new log
 // then thrown away and the old one left as that program left it.
 bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
-  // The state is taken before the open, so that a file put in the log's place
-  // at any moment after it is noticed.
-  SetAutomaticStop(false);
-  HostFileState seen = FileStateOf(path);
-  OpenTextForReading(g_oldLog, path);
-  SetAutomaticStop(true);
-  if (TakeIoError() != 0) {
+  HostFileState seen;
+  if (TryOpenTextForReading(g_oldLog, path, seen) != 0) {
     WriteText(c.CallersDir + Text("CALLERS.LOG was not found, exiting."));
     EndLine();
     EndLine();

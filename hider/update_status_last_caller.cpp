@@ -31,14 +31,10 @@ Str LastCaller() {
   // be there (another program changed the log meanwhile), the whole file is
   // read from its start after all.
   const bool atTail = g_hider.NewLogTailKnown;
-  SetAutomaticStop(false);
-  if (atTail) {
-    OpenTextForReadingAt(g_log, path, g_hider.NewLogEndMarkerAt, g_hider.NewLogLfLines);
-  } else {
-    OpenTextForReading(g_log, path);
-  }
-  SetAutomaticStop(true);
-  if (TakeIoError() != 0) return Text("No one #0");
+  const uint16_t opened =
+      atTail ? TryOpenTextForReadingAt(g_log, path, g_hider.NewLogEndMarkerAt, g_hider.NewLogLfLines)
+             : TryOpenTextForReading(g_log, path);
+  if (opened != 0) return Text("No one #0");
   if (atTail) {
     Str marker = ReadText(g_log, 255);
     if (Length(marker) == 1 && marker.ch[0] == 17) {
@@ -65,10 +61,7 @@ void UpdateStatusLastCaller() {
   RecordOpenMode = 0x22;
   Str path = AddBackslash(g_hider.Config.StatusDir) + Text("status.dat");
   RecordFile f;
-  SetAutomaticStop(false);
-  OpenRecordFile(f, path, StatusRecordSize);
-  SetAutomaticStop(true);
-  if (TakeIoError() != 0) {
+  if (TryOpenRecordFile(f, path, StatusRecordSize) != 0) {
     RecordOpenMode = 0x42;
     return;
   }
