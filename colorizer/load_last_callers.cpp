@@ -12,7 +12,7 @@ void LoadLastCallers() {
   // The log's state comes first: a log that another program writes after
   // this (hider, which cleans LASTON.DAT before it rewrites the log) is one
   // that the new log must not silently take the place of.
-  g_colorizer.LogBefore = FileStateOf(AddBackslash(c.DataDir) + Text("callers.log"));
+  g_colorizer.LogBefore = FileStateOf(CallerLogPath(c.DataDir));
   RecordFile f;
   // Read/write deny-none like every program that opens this file, although
   // only read here: a read-only file is taken as missing.

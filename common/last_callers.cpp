@@ -4,6 +4,10 @@
 
 Str LastCallersPath(const Str& directory) { return AddBackslash(directory) + Text("laston.dat"); }
 
+Str CallerLogPath(const Str& directory) { return AddBackslash(directory) + Text("callers.log"); }
+
+Str StatusPath(const Str& directory) { return AddBackslash(directory) + Text("status.dat"); }
+
 uint16_t OpenLastCallers(RecordFile& f, const Str& path) {
   RecordOpenMode = 0x42;
   return TryOpenRecordFile(f, path, LastCallersRecordSize);

@@ -19,8 +19,16 @@ struct LastCallersRecord {
 static_assert(sizeof(LastCallersRecord) == LastCallersRecordSize, "LASTON.DAT record layout");
 static_assert(alignof(LastCallersRecord) == 1, "slots lie back to back");
 
+// Where the board keeps its files: the directory, one backslash and the
+// name in lower case (a host whose names have case finds it in any case).
+
 /// AddBackslash(directory) + "laston.dat".
 Str LastCallersPath(const Str& directory);
+/// AddBackslash(directory) + "callers.log".
+Str CallerLogPath(const Str& directory);
+/// AddBackslash(directory) + "status.dat".
+Str StatusPath(const Str& directory);
+
 /// Opens the existing file read/write, deny-none (the board may hold it
 /// open); 0, or the error number of the failed open. Never stops.
 uint16_t OpenLastCallers(RecordFile& f, const Str& path);

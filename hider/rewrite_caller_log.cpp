@@ -361,7 +361,7 @@ void RewriteCallerLog() {
   SetColor(15);
 
   RecordOpenMode = 0x42;
-  Str path = AddBackslash(c.CallersDir) + Text("callers.log");
+  Str path = CallerLogPath(c.CallersDir);
   // The board may write to its log while it is rewritten; the new log takes
   // the old one's place only while that is still the file that was read.
   for (int attempt = 1; !RewriteCallerLogOnce(path, c); ++attempt) {

@@ -25,7 +25,7 @@ Str LastCaller() {
   Str last;
   last.len = 0;
   RecordOpenMode = 0x42;
-  Str path = AddBackslash(g_hider.Config.CallersDir) + Text("callers.log");
+  Str path = CallerLogPath(g_hider.Config.CallersDir);
   // The log was just written by this run: its last non-empty line lies at or
   // after its end-marker line, so reading starts there. Should that line not
   // be there (another program changed the log meanwhile), the whole file is
@@ -59,7 +59,7 @@ Str LastCaller() {
 void UpdateStatusLastCaller() {
   // Deny-write sharing: while the name is updated, others may only read.
   RecordOpenMode = 0x22;
-  Str path = AddBackslash(g_hider.Config.StatusDir) + Text("status.dat");
+  Str path = StatusPath(g_hider.Config.StatusDir);
   RecordFile f;
   if (TryOpenRecordFile(f, path, StatusRecordSize) != 0) {
     RecordOpenMode = 0x42;
