@@ -44,7 +44,7 @@ Str ColorCodeOf(int16_t n) { return Char(3) + IntToStr(n); }
 void ReadCallerLogLines(TextFile& f) {
   g_hider.CallerLogFirstLine += g_hider.CallerLogLineCount;
   g_hider.CallerLogLineCount = 0;
-  while (g_hider.CallerLogLineCount < CallerLogMaxLines && !AtFileEnd(f)) {
+  while (g_hider.CallerLogLineCount < CallerLogBlockLines && !AtFileEnd(f)) {
     ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[g_hider.CallerLogLineCount++];
     const int l = ReadLine(f, line.ch, CallerLogLineLength);
     // A code is byte 3 and the one character after it, whatever that is

@@ -39,15 +39,16 @@ struct OpenFile {
 
 OpenFile g_files[MaxHandles];
 
-// The paths of each replacement live in fixed storage rather than in the
+// The paths of each new file live in fixed storage rather than in the
 // handle, so that PosixAbandonReplacements can reach them from a signal
-// handler. A slot's temp path counts only while g_pending is set; it is set
-// after the path is complete and cleared after the file is gone, with a
-// signal fence in between so that the compiler keeps that order. A file made
-// by a CreateNew open is pending the same way, under its own name, until its
-// handle is closed: a run that stops before leaves no half-written file
-// where there was none.
-char g_tempPath[MaxHandles][PosixPathCapacity];
+// handler. A slot's new file is a replacement's temporary file (its target
+// the file it is to take the place of) or a file made by a CreateNew open,
+// under its own name: either is removed when the run stops before it is
+// finished, so that no half-written file is left where there was none. The
+// path counts only while g_pending is set; it is set after the path is
+// complete and cleared after the file is gone or finished, with a signal
+// fence in between so that the compiler keeps that order.
+char g_newFilePath[MaxHandles][PosixPathCapacity];
 char g_targetPath[MaxHandles][PosixPathCapacity];
 volatile sig_atomic_t g_pending[MaxHandles];
 // Set for each replacement that PosixAbandonReplacements found open: it is
@@ -101,7 +102,7 @@ int CloseDescriptor(int fd) {
 // Frees the handle.
 void DropReplacement(int slot) {
   if (g_files[slot].fd >= 0) close(g_files[slot].fd);
-  if (g_pending[slot] != 0) unlink(g_tempPath[slot]);
+  if (g_pending[slot] != 0) unlink(g_newFilePath[slot]);
   SetPending(slot, false);
   Release(slot);
 }
@@ -130,10 +131,10 @@ int NameUnnamed(int slot) {
   char self[64];
   snprintf(self, sizeof self, "/proc/self/fd/%d", g_files[slot].fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (!TempName(g_tempPath[slot], g_targetPath[slot], attempt)) return ENAMETOOLONG;
-    int done = linkat(AT_FDCWD, self, AT_FDCWD, g_tempPath[slot], AT_SYMLINK_FOLLOW);
+    if (!TempName(g_newFilePath[slot], g_targetPath[slot], attempt)) return ENAMETOOLONG;
+    int done = linkat(AT_FDCWD, self, AT_FDCWD, g_newFilePath[slot], AT_SYMLINK_FOLLOW);
     if (done != 0 && errno == ENOENT)
-      done = linkat(g_files[slot].fd, "", AT_FDCWD, g_tempPath[slot], AT_EMPTY_PATH);
+      done = linkat(g_files[slot].fd, "", AT_FDCWD, g_newFilePath[slot], AT_EMPTY_PATH);
     if (done == 0) {
       SetPending(slot, true);
       return 0;
@@ -230,7 +231,7 @@ uint16_t ClosePlain(int slot) {
   const bool unfinished = g_pending[slot] != 0;  // from a CreateNew open
   const int e = CloseDescriptor(fd);
   if (unfinished) {
-    if (e != 0) unlink(g_tempPath[slot]);
+    if (e != 0) unlink(g_newFilePath[slot]);
     SetPending(slot, false);
   }
   Release(slot);
@@ -388,7 +389,7 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
 
   g_files[slot] = OpenFile{true, fd, access, static_cast<uint8_t>(mode & 0x70), false};
   if (createNew) {
-    strcpy(g_tempPath[slot], native);  // both PosixPathCapacity bytes
+    strcpy(g_newFilePath[slot], native);  // both PosixPathCapacity bytes
     SetPending(slot, true);
   }
   *out = slot;
@@ -491,7 +492,7 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
   // The temp file starts with the old file's permissions (so that it is never
   // more open than the old one) and gets exactly them, and its owner, below.
   const mode_t perms = exists ? (st.st_mode & 0777) : 0666;
-  char* temp = g_tempPath[slot];
+  char* temp = g_newFilePath[slot];
   if (!TempName(temp, target, 0)) return PosixFail(ENAMETOOLONG, PosixStep::Open);
   int fd = -1;
   if (access("/proc/self/fd", X_OK) == 0) fd = OpenRetrying(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, perms);
@@ -553,7 +554,7 @@ uint16_t PosixReplaceCommit(HostHandle h) {
   const int closed = CloseDescriptor(f->fd);
   f->fd = -1;
   if (e == 0) e = closed;
-  if (e == 0 && rename(g_tempPath[h], g_targetPath[h]) != 0) e = errno;
+  if (e == 0 && rename(g_newFilePath[h], g_targetPath[h]) != 0) e = errno;
   if (e != 0) {
     if (oldFd >= 0) close(oldFd);
     close(dirFd);
@@ -612,7 +613,7 @@ void PosixAbandonReplacements() {
   for (int i = 0; i < MaxHandles; ++i) {
     if (g_files[i].used && g_files[i].replacing) g_abandoned[i] = 1;
     if (g_pending[i] == 0) continue;
-    unlink(g_tempPath[i]);
+    unlink(g_newFilePath[i]);
     SetPending(i, false);
   }
   errno = savedErrno;
