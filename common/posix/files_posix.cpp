@@ -115,6 +115,17 @@ int CheckLinksForRoot(const char* native) {
   return PosixCheckLinkOwners(native);
 }
 
+// What every open and replacement starts with: a free handle slot, and the
+// native path of path, its links checked for root. 0 or the DOS error.
+uint16_t PrepareOpen(const Str& path, int* slot, char* native) {
+  *slot = FreeSlot();
+  if (*slot < 0) return PosixFail(EMFILE, PosixStep::Open);
+  const PosixResolved r = PosixResolvePath(path, native);
+  if (r.error != 0) return PosixFail(r.error, r.inDirectory ? PosixStep::Directory : PosixStep::Open);
+  const int linkError = CheckLinksForRoot(native);
+  return linkError == 0 ? 0 : PosixFail(linkError, PosixStep::Open);
+}
+
 // The name of a replacement's temporary file while it has one:
 // "<target>.<pid>.tmp", or "<target>.<pid>.<attempt>.tmp" when that is taken.
 bool TempName(char* temp, const char* target, int attempt) {
@@ -316,14 +327,10 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   *out = NoHostHandle;
   uint8_t access = mode & 7;
   if (access > 2) return PosixFail(EINVAL, PosixStep::Open);  // no such DOS access code
-  const int slot = FreeSlot();
-  if (slot < 0) return PosixFail(EMFILE, PosixStep::Open);
-
+  int slot;
   char native[PosixPathCapacity];
-  const PosixResolved r = PosixResolvePath(path, native);
-  if (r.error != 0) return PosixFail(r.error, r.inDirectory ? PosixStep::Directory : PosixStep::Open);
-  const int linkError = CheckLinksForRoot(native);
-  if (linkError != 0) return PosixFail(linkError, PosixStep::Open);
+  const uint16_t prepared = PrepareOpen(path, &slot, native);
+  if (prepared != 0) return prepared;
   // Root opens a name that was no link at the check without following one,
   // so a link put in its place meanwhile is refused; through a link that
   // was checked, the file opened must be the one the check found.
@@ -459,14 +466,10 @@ uint16_t PosixClose(HostHandle h) {
 // name from the start.
 uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
-  const int slot = FreeSlot();
-  if (slot < 0) return PosixFail(EMFILE, PosixStep::Open);
-
+  int slot;
   char native[PosixPathCapacity];
-  const PosixResolved r = PosixResolvePath(path, native);
-  if (r.error != 0) return PosixFail(r.error, r.inDirectory ? PosixStep::Directory : PosixStep::Open);
-  const int linkError = CheckLinksForRoot(native);
-  if (linkError != 0) return PosixFail(linkError, PosixStep::Open);
+  const uint16_t prepared = PrepareOpen(path, &slot, native);
+  if (prepared != 0) return prepared;
 
   // A symbolic link is followed: the file it names is replaced and the link
   // stays a link (renaming over the link would turn it into a plain file).
