@@ -222,17 +222,9 @@ void RewindText(TextFile& f) {
   DetectLineEnds(f);
 }
 
-void CreateTextFile(TextFile& f, const Str& path) {
-  ResetText(f, path);
-  if (Failed(g_host.open(path, HostCreate::CreateOrTruncate, 1, &f.handle), "CreateTextFile", path))
-    return;
-  f.isOpen = true;
-  f.writing = true;
-}
-
 void ReplaceTextFile(TextFile& f, const Str& path) {
   ResetText(f, path);
-  if (Failed(g_host.replaceBegin(path, &f.handle), "CreateTextFile", path)) return;
+  if (Failed(g_host.replaceBegin(path, &f.handle), "ReplaceTextFile", path)) return;
   f.isOpen = true;
   f.writing = true;
   f.replacing = true;
@@ -417,16 +409,9 @@ void OpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
   f.isOpen = true;
 }
 
-void CreateRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
-  ResetRecord(f, path, recordSize);
-  if (Failed(g_host.open(path, HostCreate::CreateOrTruncate, 2, &f.handle), "CreateRecordFile", path))
-    return;
-  f.isOpen = true;
-}
-
 void CreateNewRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
   ResetRecord(f, path, recordSize);
-  if (Failed(g_host.open(path, HostCreate::CreateNew, 2, &f.handle), "CreateRecordFile", path)) return;
+  if (Failed(g_host.open(path, HostCreate::CreateNew, 2, &f.handle), "CreateNewRecordFile", path)) return;
   f.isOpen = true;
 }
 
@@ -448,6 +433,19 @@ void WriteRecord(RecordFile& f, const void* record) {
 
 void SeekRecord(RecordFile& f, uint32_t n) {
   Failed(g_host.seek(f.handle, n * f.size), "SeekRecord", f.name);
+}
+
+void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, uint16_t count) {
+  if (Failed(g_host.seek(f.handle, n * f.size + offset), "SeekRecord", f.name)) return;
+  Failed(g_host.write(f.handle, static_cast<const uint8_t*>(bytes), count), "WriteRecord", f.name);
+}
+
+void CloseFile(RecordFile& f) {
+  if (!f.isOpen) return;
+  f.isOpen = false;
+  uint16_t code = g_host.close(f.handle);
+  f.handle = NoHostHandle;
+  Failed(code, "CloseFile", f.name);
 }
 
 uint16_t TryOpenTextForReading(TextFile& f, const Str& path) {
@@ -475,17 +473,4 @@ void CloseQuietly(TextFile& f) {
 
 void CloseQuietly(RecordFile& f) {
   WithoutStop([&] { CloseFile(f); });
-}
-
-void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, uint16_t count) {
-  if (Failed(g_host.seek(f.handle, n * f.size + offset), "SeekRecord", f.name)) return;
-  Failed(g_host.write(f.handle, static_cast<const uint8_t*>(bytes), count), "WriteRecord", f.name);
-}
-
-void CloseFile(RecordFile& f) {
-  if (!f.isOpen) return;
-  f.isOpen = false;
-  uint16_t code = g_host.close(f.handle);
-  f.handle = NoHostHandle;
-  Failed(code, "CloseFile", f.name);
 }

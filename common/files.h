@@ -69,8 +69,6 @@ void OpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLin
 /// Starts reading an open text file again from its first byte, as
 /// OpenTextForReading does.
 void RewindText(TextFile& f);
-/// Creates the file, or empties it when it exists.
-void CreateTextFile(TextFile& f, const Str& path);
 /// Starts a new text file that replaces the one at path when CloseFile
 /// succeeds; until then, and on every failure, the old file stays as it was:
 /// a replacement with a failed write is never put in place. A read-only old
@@ -128,8 +126,6 @@ struct RecordFile {
 
 /// Opens an existing file with RecordOpenMode.
 void OpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
-/// Creates the file, or empties it, for reading and writing.
-void CreateRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
 /// Creates a file that does not exist yet, for reading and writing:
 /// FileExists when one of that name exists (AccessDenied when it is
 /// read-only), so that a file which merely could not be opened is never
