@@ -24,7 +24,7 @@
 #include <unistd.h>
 
 #include "host_posix.h"
-#include "screen_render.h"
+#include "../screen/screen_render.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <stdlib.h>
 
 #include "../cp437.h"
-#include "../posix/screen_render.h"
+#include "../screen/screen_render.h"
 #include "host_win32.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The screen model of the POSIX console: the exact bytes it sends to a
 // terminal, and the plain lines it writes to a file or pipe.
-#include "posix/screen_render.h"
+#include "screen/screen_render.h"
 
 #include <gtest/gtest.h>
 

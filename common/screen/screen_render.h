@@ -1,4 +1,4 @@
-// The board's 80-column colour text screen, as the POSIX console shows it.
+// The board's 80-column colour text screen, as the POSIX and Windows consoles show it.
 //
 // The programs write bytes in an attribute (bits 0-3 foreground, 4-6
 // background, 7 blink) to a DOS text screen. A ScreenModel turns that into the
