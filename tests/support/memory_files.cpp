@@ -157,11 +157,6 @@ HostFileState StateOf(const std::string& p) {
   return HostFileState{true, 1, g_identity[p], it->second.size(), hash};
 }
 
-bool Same(const HostFileState& a, const HostFileState& b) {
-  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
-         a.written == b.written;
-}
-
 uint16_t MemFileState(const Str& path, HostFileState* out) {
   *out = HostFileState{false, 0, 0, 0, 0};
   if (uint16_t e = Planned(MemoryCall::FileState)) return e;
@@ -182,7 +177,7 @@ uint16_t MemReplaceCommit(HostHandle h) {
   OpenFile* f = Find(h);
   uint16_t e = Planned(MemoryCall::ReplaceCommit);
   if (f == nullptr) return e != 0 ? e : Fail(InvalidHandle, "Bad file descriptor");
-  if (e == 0 && f->guarded && !Same(StateOf(f->path), f->guard)) return HostFileChanged;
+  if (e == 0 && f->guarded && !SameFileState(StateOf(f->path), f->guard)) return HostFileChanged;
   if (e == 0) {
     g_files[f->path] = f->pending;
     g_identity[f->path] = g_nextIdentity++;
