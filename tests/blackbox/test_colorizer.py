@@ -13,8 +13,9 @@ import stat
 import unittest
 
 from board import BoardTestCase, code, crlf, dos_path, is_root, posix_only, laston, run, slot
+from test_hider import CREDIT
 
-# The first pieces of the banner; the author credit after them is free text.
+# The first pieces of the banner; the credit after them is hider's.
 BANNER = 'Corvex BBS "Caller.Log" Colorizer - v1.0 \u25a0'
 
 HEADING = b"Call#   Username/BBS Name                     User/Network Number"
@@ -108,6 +109,7 @@ class ColorizerCase(BoardTestCase):
         """The plain console: the banner line, then exactly lines."""
         got = result.text.split("\n")
         self.assertTrue(got[0].startswith(BANNER), got[0])
+        self.assertTrue(got[0].endswith(CREDIT), got[0])
         self.assertLessEqual(len(got[0]), 79, "the banner is one screen line")
         self.assertEqual(got[-1], "", "the output ends with a line end")
         self.assertEqual(got[1:-1], lines)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board_bytes.h"
 #include "fuzz_host.h"
 #include "hider.h"
 #include "reference.h"
@@ -86,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(kept == expectKept);
   if (kept) {
     for (const std::string& name : names) FUZZ_CHECK(name.empty() || result.find(name) == std::string::npos);
-    FUZZ_CHECK(result.find('\xC4') == std::string::npos);
-    FUZZ_CHECK(result.find('\x11') == std::string::npos);
+    FUZZ_CHECK(result.find(static_cast<char>(RuleByte)) == std::string::npos);
+    FUZZ_CHECK(result.find(static_cast<char>(EndMarkerByte)) == std::string::npos);
   }
 
   Store(*line, fuzz::ToStr(old));

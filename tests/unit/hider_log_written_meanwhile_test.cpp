@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board_bytes.h"
 #include "files.h"
 #include "hider.h"
 #include "memory_files.h"
@@ -37,7 +38,9 @@ std::string Caller(int number, const std::string& name) {
   return line + "2400    1";
 }
 
-std::string Code(int n) { return std::string("\x03") + std::to_string(n); }
+std::string Byte(uint8_t b) { return std::string(1, static_cast<char>(b)); }
+
+std::string Code(int n) { return Byte(ColorCodeByte) + std::to_string(n); }
 
 // The line as hider writes it with the colours of kConfigLines: codes before
 // columns 1, 7, 9 and 54.
@@ -51,7 +54,7 @@ std::string Rule() {
   const int dashes[] = {5, 1, 44, 5, 3, 7};
   for (int part = 0; part < 6; ++part) {
     if (part > 0) r += ' ';
-    r += std::string(dashes[part], '\xc4');
+    r += std::string(dashes[part], static_cast<char>(RuleByte));
   }
   return r;
 }
@@ -61,7 +64,7 @@ std::string NewLog(std::initializer_list<std::string> callers) {
                           Code(2) + "Call#   Name/User Number                             Baud  Tdy   New?",
                           Code(3) + Rule()});
   for (const std::string& c : callers) out += Rewritten(c) + "\r\n";
-  return out + Crlf({Code(3) + Rule(), "\x11"});
+  return out + Crlf({Code(3) + Rule(), Byte(EndMarkerByte)});
 }
 
 const std::string kOld = Crlf({"Old Board callers", "", "Call#   Name", Caller(1, "Ada Quill"),
