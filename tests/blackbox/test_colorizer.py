@@ -12,7 +12,7 @@ import os
 import stat
 import unittest
 
-from board import BoardTestCase, code, crlf, dos_path, is_root, posix_only, laston, run, slot
+from board import BoardTestCase, code, crlf, dos_path, posix_only, laston, root_only, run, slot
 from test_hider import CREDIT
 
 # The first pieces of the banner; the credit after them is hider's.
@@ -294,7 +294,7 @@ class SafeReplacementTest(ColorizerCase):
                 self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT"])
 
     @posix_only("file owners and groups")
-    @unittest.skipUnless(is_root(), "changing a file's owner needs root")
+    @root_only("changing a file's owner needs root")
     def test_owner_and_group_are_kept(self):
         log = self.write("BBS/CALLERS.LOG", OLD_LOG)
         os.chown(log, 1234, 5678)

@@ -21,10 +21,7 @@ struct DateCase {
   const char* todayText;
 };
 
-class DateLines : public ::testing::Test {
- protected:
-  void TearDown() override { RestoreHost(); }
-};
+class DateLines : public HostPatchTest {};
 
 TEST_F(DateLines, WorkedDates) {
   const DateCase cases[] = {
@@ -44,6 +41,7 @@ TEST_F(DateLines, WorkedDates) {
   };
   for (const DateCase& k : cases) {
     SCOPED_TRACE(k.longLine);
+    HostPatch patch;
     InstallFixedClock(k.year, k.month, k.day);
     EXPECT_EQ(DayNumber(k.year, k.month, k.day), k.dayNumber);
     EXPECT_EQ(Of(LongDateLine()), k.longLine);
@@ -51,7 +49,6 @@ TEST_F(DateLines, WorkedDates) {
     // The short line ends in today as mm/dd/yy, always 8 characters.
     const std::string shortLine = Of(ShortDateLine());
     EXPECT_EQ(shortLine.substr(shortLine.size() - 8), k.todayText);
-    RestoreHost();
   }
 }
 
