@@ -5,7 +5,8 @@
 #include "host_posix.h"
 #include "paths_posix.h"
 
-static_assert(PosixForeignLink < PosixNotRegularFile, "the host's own failures lie below every errno value");
+static_assert(PosixCommitBusy < PosixForeignLink && PosixForeignLink < PosixNotRegularFile,
+              "the host's own failures lie below every errno value");
 
 namespace {
 
@@ -39,6 +40,8 @@ uint16_t PosixFail(int err, PosixStep step) {
       return TooManyOpenFiles;
     case EBADF:
       return InvalidHandle;
+    case PosixCommitBusy:
+      return SharingViolation;
     case EEXIST:
       return FileExists;
     case ENOSPC:
@@ -58,6 +61,7 @@ Str PosixLastErrorDetail() {
   if (g_lastErrno == 0) return s;
   const char* text = g_lastErrno == PosixNotRegularFile ? "Not a regular file"
                      : g_lastErrno == PosixForeignLink  ? "Symbolic link owned by another user"
+                     : g_lastErrno == PosixCommitBusy   ? "Another program is replacing a file here"
                                                         : strerror(g_lastErrno);
   while (s.len < 255 && text[s.len] != 0) {
     s.ch[s.len] = static_cast<uint8_t>(text[s.len]);

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -286,6 +287,30 @@ bool IsGuardedFile(int fd, int slot) {
          static_cast<uint64_t>(st.st_ino) == g_guard[slot].file;
 }
 
+// How long a commit waits for another one in the same directory, in
+// milliseconds, before it counts the log as changed by another program.
+constexpr int CommitLockWait = 5000;
+
+// The programs commit their replacements in a directory one at a time. Two
+// runs at once (hider and colorizer from two events) could otherwise both
+// find the old log unchanged at their last look and rename in turn, and the
+// second would put back a log built before the first's: a log made from a
+// LASTON.DAT that hider had just cleaned. The lock is flock's on the
+// directory, held from that last look to the end of the commit (dirFd's
+// close). The board takes no such lock and is not held up; where the file
+// system has no locks the commit goes on as before. false: the lock was not
+// had within CommitLockWait, and the commit fails, the old log kept.
+bool LockCommits(int dirFd) {
+  for (int ms = 0;; ms += 10) {
+    if (flock(dirFd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return true;
+    if (ms >= CommitLockWait) return false;
+    const timespec tick{0, 10000000};
+    nanosleep(&tick, nullptr);
+  }
+}
+
 // How long the old file is watched after the rename, in milliseconds.
 constexpr int LateLinesWatch = 30;
 
@@ -542,6 +567,11 @@ uint16_t PosixReplaceCommit(HostHandle h) {
     const int e = errno;
     DropReplacement(h);
     return PosixFail(e, PosixStep::Write);
+  }
+  if (!LockCommits(dirFd)) {
+    close(dirFd);
+    DropReplacement(h);
+    return PosixFail(PosixCommitBusy, PosixStep::Write);
   }
   // Another program may have written to the old file or put another in its
   // place while the new one was written: then the new file stays pending.

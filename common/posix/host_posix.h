@@ -17,6 +17,9 @@ enum class PosixStep : uint8_t {
 /// passes through PosixFail like an errno and gives its own text in the
 /// report: a pipe, device or socket where a file should be.
 constexpr int PosixNotRegularFile = -1;
+/// Another run of the programs kept the directory's commit lock too long
+/// (files_posix.cpp); -2 is the symbolic-link rule's (paths_posix.h).
+constexpr int PosixCommitBusy = -3;
 
 /// The one translation from errno to the DOS error numbers of host.h
 /// (errors_posix.cpp); it also keeps err for PosixLastErrorDetail.

@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -505,6 +506,30 @@ TEST_F(FilesPosix, AbortAndCloseKeepTheOldFile) {
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(g_host.close(h), 6);  // the handle is gone
   }
+}
+
+// Two runs commit in the same directory one after the other: a commit waits
+// for the directory's lock and, when another holder keeps it, fails with 32
+// and keeps the old file rather than rename over a log it has not seen.
+TEST_F(FilesPosix, CommitsInADirectoryTakeTurns) {
+  PutFile("CALLERS.LOG", "old log");
+  const int other = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  HostHandle h = NoHostHandle;
+  ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &h), 0);
+  EXPECT_EQ(WriteThroughHost(h, "new log"), 0);
+  EXPECT_EQ(g_host.replaceCommit(h), 32);
+  EXPECT_EQ(Of(g_host.lastErrorDetail()), "Another program is replacing a file here");
+  EXPECT_EQ(FileBytes("CALLERS.LOG"), "old log");
+  EXPECT_EQ(ListDirectory("."), Names{"CALLERS.LOG"});
+  EXPECT_EQ(g_host.close(h), 6);
+
+  close(other);  // the lock goes with its holder
+  ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &h), 0);
+  EXPECT_EQ(WriteThroughHost(h, "new log"), 0);
+  EXPECT_EQ(g_host.replaceCommit(h), 0);
+  EXPECT_EQ(FileBytes("CALLERS.LOG"), "new log");
 }
 
 TEST_F(FilesPosix, TakenTempNameIsPassedOver) {
