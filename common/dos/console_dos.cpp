@@ -30,7 +30,7 @@ constexpr uint8_t Backspace = 8;
 constexpr uint8_t LineFeed = 10;
 constexpr uint8_t CarriageReturn = 13;
 constexpr int Width = 80;
-constexpr int OutSize = 1024;
+constexpr int OutSize = 4096;
 
 struct Console {
   bool started;
@@ -118,6 +118,51 @@ const uint8_t* SkipNotBelow(const uint8_t* p, const uint8_t* end, uint32_t low) 
   }
   while (p < end && *p >= low) ++p;
   return p;
+}
+
+// Copies the bytes from src to dst up to the first that is below 32, at
+// most n of them, and returns how many it copied: four bytes to a test and
+// a string store while none of them is, then one at a time.
+uint32_t CopyPrintable(uint8_t* dst, const uint8_t* src, uint32_t n) {
+  const uint8_t* from = src;
+  uint32_t words = n >> 2;
+  uint32_t t;
+  asm volatile(
+      "testl %%ecx, %%ecx\n\t"
+      "jz 3f\n"
+      "1:\n\t"
+      "lodsl\n\t"
+      "leal -0x20202020(%%eax), %%edx\n\t"
+      "movl %%eax, %[t]\n\t"
+      "notl %[t]\n\t"
+      "andl %%edx, %[t]\n\t"
+      "testl $0x80808080, %[t]\n\t"
+      "jnz 2f\n\t"
+      "stosl\n\t"
+      "loop 1b\n\t"
+      "jmp 3f\n"
+      "2:\n\t"  // a byte below 32 among these four: find it one at a time
+      "subl $4, %%esi\n\t"
+      "movl $4, %%ecx\n\t"
+      "jmp 4f\n"
+      "3:\n\t"
+      "movl %[n], %%ecx\n\t"
+      "andl $3, %%ecx\n\t"
+      "jz 6f\n"
+      "4:\n\t"
+      "lodsb\n\t"
+      "cmpb $32, %%al\n\t"
+      "jb 5f\n\t"
+      "stosb\n\t"
+      "loop 4b\n\t"
+      "jmp 6f\n"
+      "5:\n\t"
+      "decl %%esi\n"
+      "6:"
+      : "+S"(src), "+D"(dst), "+c"(words), [t] "=&r"(t)
+      : [n] "m"(n)
+      : "eax", "edx", "memory", "cc");
+  return static_cast<uint32_t>(src - from);
 }
 
 // How many of the n bytes at bytes come before the first console control.
@@ -208,8 +253,15 @@ void BlankLine() {
 
 // Plain: the row as the screen shows it, trailing blanks left out, CR LF.
 void EmitLine() {
-  int end = Width;
-  while (end > 0 && g_console.line[end - 1] == ' ') --end;
+  // A string scan down from the last column over the blanks.
+  uint32_t count = Width;
+  const uint8_t* last = g_console.line + Width - 1;
+  bool blank;
+  asm volatile("std\n\trepe scasb\n\tcld"
+               : "=@ccz"(blank), "+D"(last), "+c"(count)
+               : "a"(static_cast<uint32_t>(' '))
+               : "memory");
+  int end = static_cast<int>(count) + (blank ? 0 : 1);
   if (g_console.outLen + end + 2 > OutSize) FlushOut();
   uint8_t* out = g_console.out + g_console.outLen;
   __builtin_memcpy(out, g_console.line, static_cast<size_t>(end));
@@ -239,15 +291,12 @@ void WritePlain(const uint8_t* bytes, uint32_t n) {
     int column = g_console.column;
     while (i < n && column < Width) {
       // The printable bytes up to the next lower one go in as they are.
-      const uint8_t* from = bytes + i;
       uint32_t room = static_cast<uint32_t>(Width - column);
-      const uint8_t* last = from + (n - i < room ? n - i : room);
-      const uint8_t* p = SkipNotBelow(from, last, 32);
-      uint32_t k = static_cast<uint32_t>(p - from);
-      __builtin_memcpy(g_console.line + column, from, k);
+      uint32_t most = n - i < room ? n - i : room;
+      uint32_t k = CopyPrintable(g_console.line + column, bytes + i, most);
       column += static_cast<int>(k);
       i += k;
-      if (p == last || IsControl(*p)) break;
+      if (k == most || IsControl(bytes[i])) break;
       g_console.line[column++] = ' ';
       ++i;
     }
@@ -339,7 +388,24 @@ void DosConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
 void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
   Start();
   if (g_console.plain) {
-    for (uint32_t r = 0; r < count; ++r) WritePlain(runs[r].bytes, runs[r].n);
+    for (uint32_t r = 0; r < count; ++r) {
+      const uint8_t* bytes = runs[r].bytes;
+      uint32_t n = runs[r].n;
+      // A run of glyphs that ends before the row does goes straight in;
+      // WritePlain takes what is left at its first byte below 32.
+      uint32_t column = g_console.column;
+      if (n > 0 && n < Width - column) {
+        uint32_t k = CopyPrintable(g_console.line + column, bytes, n);
+        if (k > 0) {
+          g_console.column = static_cast<uint8_t>(column + k);
+          g_console.rowTouched = true;
+          if (k == n) continue;
+          bytes += k;
+          n -= k;
+        }
+      }
+      WritePlain(bytes, n);
+    }
     return;
   }
   for (uint32_t r = 0; r < count; ++r) WriteScreen(runs[r].bytes, runs[r].n, runs[r].attr);
