@@ -272,41 +272,43 @@ void EmitLine() {
 }
 
 void WritePlain(const uint8_t* bytes, uint32_t n) {
-  uint32_t i = 0;
-  while (i < n) {
-    uint8_t byte = bytes[i];
-    if (IsControl(byte)) {
-      ++i;
+  uint32_t column = g_console.column;
+  while (n > 0) {
+    uint8_t byte = *bytes;
+    if (byte < 32) {
+      ++bytes;
+      --n;
       if (byte == Backspace) {
-        if (g_console.column > 0) --g_console.column;
+        if (column > 0) --column;
       } else if (byte == CarriageReturn) {
-        g_console.column = 0;
+        column = 0;
       } else if (byte == LineFeed) {
         EmitLine();
-      }  // the bell is not heard in a file
+      } else if (byte != Bell) {  // the bell is not heard in a file
+        // Other control bytes would act on whatever shows the file later;
+        // the screen shows their glyphs, the file a blank.
+        g_console.line[column++] = ' ';
+        g_console.rowTouched = true;
+        if (column >= Width) {
+          EmitLine();
+          column = 0;
+        }
+      }
       continue;
     }
-    // Other control bytes would act on whatever shows the file later; the
-    // screen shows their glyphs, the file a blank.
-    int column = g_console.column;
-    while (i < n && column < Width) {
-      // The printable bytes up to the next lower one go in as they are.
-      uint32_t room = static_cast<uint32_t>(Width - column);
-      uint32_t most = n - i < room ? n - i : room;
-      uint32_t k = CopyPrintable(g_console.line + column, bytes + i, most);
-      column += static_cast<int>(k);
-      i += k;
-      if (k == most || IsControl(bytes[i])) break;
-      g_console.line[column++] = ' ';
-      ++i;
-    }
+    // The printable bytes up to the next lower one go in as they are.
+    uint32_t room = Width - column;
+    uint32_t k = CopyPrintable(g_console.line + column, bytes, n < room ? n : room);
+    column += k;
+    bytes += k;
+    n -= k;
     g_console.rowTouched = true;
     if (column >= Width) {
       EmitLine();
       column = 0;
     }
-    g_console.column = static_cast<uint8_t>(column);
   }
+  g_console.column = static_cast<uint8_t>(column);
 }
 
 // The video memory of the page shown, when the screen is in a text mode:
@@ -392,17 +394,15 @@ void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
       const uint8_t* bytes = runs[r].bytes;
       uint32_t n = runs[r].n;
       // A run of glyphs that ends before the row does goes straight in;
-      // WritePlain takes what is left at its first byte below 32.
+      // WritePlain takes what is left from its first byte below 32.
       uint32_t column = g_console.column;
-      if (n > 0 && n < Width - column) {
+      if (n < Width - column && n > 0 && bytes[0] >= 32) {
         uint32_t k = CopyPrintable(g_console.line + column, bytes, n);
-        if (k > 0) {
-          g_console.column = static_cast<uint8_t>(column + k);
-          g_console.rowTouched = true;
-          if (k == n) continue;
-          bytes += k;
-          n -= k;
-        }
+        g_console.column = static_cast<uint8_t>(column + k);
+        g_console.rowTouched = true;
+        if (k == n) continue;
+        bytes += k;
+        n -= k;
       }
       WritePlain(bytes, n);
     }
