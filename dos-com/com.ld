@@ -31,6 +31,8 @@ SECTIONS
   __data_end = .;
   /* Where the file ends, as an offset in the PSP's segment. */
   __file_end = ALIGN(__code_end, 16) + __data_end;
+  /* Buffers that are never read before they are written: not zeroed. */
+  .noinit (NOLOAD) : { *(.noinit .noinit.*) }
   .bss (NOLOAD) : {
     __bss_start = .;
     *(.bss .bss.* COMMON)

@@ -30,7 +30,7 @@ constexpr uint8_t Backspace = 8;
 constexpr uint8_t LineFeed = 10;
 constexpr uint8_t CarriageReturn = 13;
 constexpr int Width = 80;
-constexpr int OutSize = 4096;
+constexpr int OutSize = 8192;
 
 struct Console {
   bool started;
@@ -44,11 +44,13 @@ struct Console {
   uint16_t rowBytes;   // screen: bytes from one row to the next
   bool rowTouched;     // plain: a glyph was put in the current row
   uint8_t line[Width]; // plain: the row being built
-  int outLen;          // plain: bytes waiting in out
-  uint8_t out[OutSize];
+  int outLen;          // plain: bytes waiting in g_out
 };
 
 Console g_console;
+// plain: the lines waiting to be written. Only what outLen counts is ever
+// read, so the start code need not zero it (com.ld's .noinit).
+[[gnu::section(".noinit")]] uint8_t g_out[OutSize];
 
 // Function 4400h: the device word of a handle; 0 when it is a file.
 uint32_t DeviceInfo(uint32_t handle) {
@@ -242,7 +244,7 @@ void WriteOut(const uint8_t* bytes, uint32_t n) {
 }
 
 void FlushOut() {
-  if (g_console.outLen > 0) WriteOut(g_console.out, static_cast<uint32_t>(g_console.outLen));
+  if (g_console.outLen > 0) WriteOut(g_out, static_cast<uint32_t>(g_console.outLen));
   g_console.outLen = 0;
 }
 
@@ -263,7 +265,7 @@ void EmitLine() {
                : "memory");
   int end = static_cast<int>(count) + (blank ? 0 : 1);
   if (g_console.outLen + end + 2 > OutSize) FlushOut();
-  uint8_t* out = g_console.out + g_console.outLen;
+  uint8_t* out = g_out + g_console.outLen;
   __builtin_memcpy(out, g_console.line, static_cast<size_t>(end));
   out[end] = CarriageReturn;
   out[end + 1] = LineFeed;
@@ -393,16 +395,36 @@ void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
     for (uint32_t r = 0; r < count; ++r) {
       const uint8_t* bytes = runs[r].bytes;
       uint32_t n = runs[r].n;
-      // A run of glyphs that ends before the row does goes straight in;
-      // WritePlain takes what is left from its first byte below 32.
+      // A run that ends before the row does goes straight in: its glyphs,
+      // the backspaces among them (the board's erased dots) and the line
+      // end; WritePlain takes what is left from its first other byte below
+      // 32.
       uint32_t column = g_console.column;
-      if (n < Width - column && n > 0 && bytes[0] >= 32) {
-        uint32_t k = CopyPrintable(g_console.line + column, bytes, n);
-        g_console.column = static_cast<uint8_t>(column + k);
-        g_console.rowTouched = true;
-        if (k == n) continue;
-        bytes += k;
-        n -= k;
+      if (n < Width - column) {
+        while (n > 0) {
+          uint8_t byte = *bytes;
+          if (byte < 32) {
+            if (byte == Backspace) {
+              if (column > 0) --column;
+            } else if (byte == CarriageReturn) {
+              column = 0;
+            } else if (byte == LineFeed) {
+              EmitLine();
+            } else {
+              break;
+            }
+            ++bytes;
+            --n;
+            continue;
+          }
+          uint32_t k = CopyPrintable(g_console.line + column, bytes, n);
+          column += k;
+          bytes += k;
+          n -= k;
+          g_console.rowTouched = true;
+        }
+        g_console.column = static_cast<uint8_t>(column);
+        if (n == 0) continue;
       }
       WritePlain(bytes, n);
     }
