@@ -1,3 +1,4 @@
+#include "board_bytes.h"
 #include "calendar.h"
 #include "color_writer.h"
 #include "colorizer.h"
@@ -11,13 +12,11 @@ const char CallerLogHeading[] = "Call#   Username/BBS Name                     U
 
 TextFile g_log;
 
-Str ColorCodeOf(int16_t n) { return Char(3) + IntToStr(n); }
-
-// Byte 196, the horizontal line of code page 437, count times.
+// A rule of count characters.
 Str Rule(int count) {
   Str t;
   t.len = static_cast<uint8_t>(count);
-  for (int i = 0; i < count; ++i) t.ch[i] = 196;
+  for (int i = 0; i < count; ++i) t.ch[i] = RuleByte;
   return t;
 }
 

@@ -1,6 +1,7 @@
 #include "colorizer.h"
 #include "console.h"
 #include "files.h"
+#include "system.h"
 #include "text_helpers.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include "console.h"
 #include "files.h"
 #include "last_callers.h"
+#include "system.h"
 #include "text_helpers.h"
 
 void LoadLastCallers() {

@@ -1,6 +1,6 @@
 #include "calendar.h"
 
-#include "console.h"
+#include "system.h"
 #include "text_helpers.h"
 
 namespace {

@@ -1,6 +1,8 @@
 #include "color_writer.h"
 
+#include "board_bytes.h"
 #include "console.h"
+#include "text_helpers.h"
 
 const PaletteEntry ColorPalette[10] = {
     {0, 10, false},  // "0"
@@ -19,6 +21,8 @@ void ColorWrite(uint8_t colour, const Str& text) {
   SetForeground(colour);
   WriteText(text);
 }
+
+Str ColorCodeOf(int16_t n) { return Char(ColorCodeByte) + IntToStr(n); }
 
 namespace {
 
@@ -74,7 +78,7 @@ void AddColored(Runs& runs, const uint8_t* text, int l) {
   int from = 0;  // the first character not shown yet
   int i = 0;
   while (i < l) {
-    i += CountBefore(text + i, l - i, 3);
+    i += CountBefore(text + i, l - i, ColorCodeByte);
     if (i == l) break;
     AddRun(runs, state, text + from, i - from);
     if (i + 1 == l) {  // a code cut off at the end ends the text

@@ -1,5 +1,5 @@
 // The board's colour codes (byte 3 and one selector) and the writer that shows
-// texts carrying them on the console.
+// texts carrying them on the console; plain pieces of text in one colour.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,14 @@ struct PaletteEntry {
 /// "1"-"9" (or bytes 1-9).
 extern const PaletteEntry ColorPalette[10];
 
-/// SetForeground(colour), then the text in the attribute in force.
+/// SetForeground(colour), then the text in the attribute in force: a piece of
+/// plain console text, such as a piece of a banner.
 void ColorWrite(uint8_t colour, const Str& text);
+
+/// The colour code that a configured colour number puts into the board's
+/// texts: byte 3 and the number's decimal text, whose first character is the
+/// selector (the rest of a longer number shows as text).
+Str ColorCodeOf(int16_t n);
 
 /// Shows text in colour, interpreting its colour codes; every call starts
 /// from light grey on black. The codes themselves are never shown.

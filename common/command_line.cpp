@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "console.h"
+#include "system.h"
 #include "host.h"
 #include "short_string.h"
 #include "version.h"

@@ -31,11 +31,3 @@ void WriteRuns(const ConsoleRun* runs, int count);
 void EndLine();
 /// Waits for one key press, not echoed.
 void WaitForKey();
-/// Waits ms milliseconds.
-void Pause(uint32_t ms);
-/// Today's date, year with all its digits.
-HostDate Today();
-/// Drive letter, ":", "\" and path; no trailing backslash but at the root.
-Str CurrentDirectory();
-/// Ends the program at once with code.
-[[noreturn]] void ExitProgram(uint8_t code);

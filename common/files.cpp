@@ -1,6 +1,6 @@
 #include "files.h"
 
-#include "console.h"
+#include "system.h"
 #include "text_helpers.h"
 
 uint8_t RecordOpenMode = 2;

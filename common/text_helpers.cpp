@@ -1,5 +1,7 @@
 #include "text_helpers.h"
 
+#include "board_bytes.h"
+
 Str IntToStr(int16_t n) {
   uint8_t digits[6];
   int count = 0;
@@ -138,7 +140,7 @@ Str StripColorCodes(const Str& s) {
     uint8_t c = s.ch[i];
     if (skip) {
       skip = false;
-    } else if (c == 3 || c == '^') {
+    } else if (c == ColorCodeByte || c == '^') {
       skip = true;
     } else {
       t.ch[t.len++] = c;

@@ -1,6 +1,7 @@
 #include "console.h"
 #include "files.h"
 #include "hider.h"
+#include "system.h"
 #include "text_helpers.h"
 
 namespace {

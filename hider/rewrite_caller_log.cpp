@@ -1,8 +1,10 @@
+#include "board_bytes.h"
 #include "calendar.h"
 #include "color_writer.h"
 #include "console.h"
 #include "files.h"
 #include "hider.h"
+#include "system.h"
 #include "text_helpers.h"
 
 namespace {
@@ -14,18 +16,15 @@ const char CallerLogHeading[] =
     "Call#   Name/User Number                             Baud  Tdy   New?";
 
 Str CallerLogRule() {
-  // Byte 196 is the horizontal line of code page 437.
   static const int dashes[] = {5, 1, 44, 5, 3, 7};
   Str t;
   t.len = 0;
   for (int part = 0; part < 6; ++part) {
     if (part > 0) t.ch[t.len++] = ' ';
-    for (int i = 0; i < dashes[part]; ++i) t.ch[t.len++] = 196;
+    for (int i = 0; i < dashes[part]; ++i) t.ch[t.len++] = RuleByte;
   }
   return t;
 }
-
-constexpr uint8_t EndMarker = 17;
 
 // How many times the rewrite is made when another program keeps replacing or
 // changing the log under it, and how many times one rewrite takes in lines
@@ -35,9 +34,6 @@ constexpr int CallerLogGrowthRounds = 100;
 
 TextFile g_oldLog;
 TextFile g_newLog;
-
-// The board's colour code for a configured colour: byte 3 and its number.
-Str ColorCodeOf(int16_t n) { return Char(3) + IntToStr(n); }
 
 // Fills the table with the next lines of the old log (at most a table full),
 // each cut to 100 characters and stripped of its colour codes.
@@ -49,9 +45,9 @@ void ReadCallerLogLines(TextFile& f) {
     const int l = ReadLine(f, line.ch, CallerLogLineLength);
     // A code is byte 3 and the one character after it, whatever that is
     // (another byte 3 included): the line is closed up over each code in turn.
-    int n = CountBefore(line.ch, l, 3);
+    int n = CountBefore(line.ch, l, ColorCodeByte);
     for (int i = n; i < l;) {
-      if (line.ch[i] == 3) {
+      if (line.ch[i] == ColorCodeByte) {
         i += 2;
       } else {
         line.ch[n++] = line.ch[i++];
@@ -169,7 +165,7 @@ void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
 // nor the end marker.
 bool KeepCallerLine(const ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
   const int l = Length(line);
-  if (FindByte(line.ch, l, EndMarker) || FindByte(line.ch, l, 196)) return false;
+  if (FindByte(line.ch, l, EndMarkerByte) || FindByte(line.ch, l, RuleByte)) return false;
   for (const Str& name : c.HiddenNames)
     if (HoldsBytes(line.ch, l, name.ch, Length(name))) return false;
   return true;
@@ -331,7 +327,7 @@ bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
     const uint32_t closingAt = TextFilePosition(g_newLog);
     WriteFileLine(g_newLog, rule);
     const uint32_t endMarkerAt = TextFilePosition(g_newLog);
-    WriteFileLine(g_newLog, Char(EndMarker));
+    WriteFileLine(g_newLog, Char(EndMarkerByte));
     // Windows and DOS put no file in the place of one that is open.
     CloseFile(g_oldLog);
     if (CloseFileUnchanged(g_newLog, seen)) {

@@ -1,3 +1,4 @@
+#include "board_bytes.h"
 #include "files.h"
 #include "hider.h"
 #include "text_helpers.h"
@@ -41,7 +42,7 @@ Str LastCaller() {
   if (TakeIoError() != 0) return Text("No one #0");
   if (atTail) {
     Str marker = ReadText(g_log, 255);
-    if (Length(marker) == 1 && marker.ch[0] == 17) {
+    if (Length(marker) == 1 && marker.ch[0] == EndMarkerByte) {
       last = marker;
       SkipLine(g_log);
     } else {
@@ -54,7 +55,7 @@ Str LastCaller() {
     if (Length(line) > 0) last = line;
   }
   CloseFile(g_log);
-  Str rule = Char(196) + Char(196) + Char(196);
+  Str rule = Char(RuleByte) + Char(RuleByte) + Char(RuleByte);
   int colon = Pos(Char(':'), last);
   if (colon > 0 && Pos(rule, last) == 0) return Copy(last, colon + 2, 42);
   return Text("No one #0");

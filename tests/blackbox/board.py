@@ -1,15 +1,17 @@
-"""Shared helpers for the black-box tests: a scratch board directory, the
-board's file layouts, running the built programs as a sysop does (with a fixed
-date), and the screen as a real terminal emulator (tmux) shows it."""
+"""Shared helpers for the black-box tests, and for the Windows and DOS suites
+that drive their builds with them: a scratch board directory, the board's
+file layouts, running the built programs as a sysop does (with a fixed date),
+a program on a pseudo-terminal, the screen as real terminal emulators (tmux,
+pyte) show it, and the conditions under which a test is skipped (not root, a
+tool missing)."""
 import atexit
+import contextlib
 import dataclasses
 import fcntl
 import glob
 import os
-import pty
 import select
 import shutil
-import signal
 import stat
 import struct
 import subprocess
@@ -42,6 +44,33 @@ def posix_only(reason):
     """Skips a test (or a test class) of a POSIX-only feature when the
     programs under test are the Windows build."""
     return unittest.skipIf(WINDOWS, f"POSIX only: {reason}")
+
+
+def is_root():
+    return hasattr(os, "geteuid") and os.geteuid() == 0
+
+
+def root_only(reason):
+    """Skips a test (or a test class) that needs root, as in CI, saying why."""
+    return unittest.skipUnless(is_root(), reason)
+
+
+def require_tool(name):
+    """The path of the program name; skips the running test when it is not
+    installed."""
+    path = shutil.which(name)
+    if path is None:
+        raise unittest.SkipTest(f"{name} is not installed")
+    return path
+
+
+def needs_tool(name):
+    """Skips a test (or a test class) when the program name is not installed."""
+    return unittest.skipIf(shutil.which(name) is None, f"{name} is not installed")
+
+
+# The programs under test are built with the sanitizers (./run-tests --sanitize).
+SANITIZED = os.environ.get("BOARD_SANITIZE", "").upper() in ("1", "ON", "TRUE")
 
 
 def program_file(program):
@@ -157,6 +186,12 @@ class BoardTestCase(unittest.TestCase):
     def listing(self, sub=""):
         return sorted(os.listdir(self.path(sub) if sub else self.board))
 
+    def row_starting(self, screen, text):
+        """The row of a terminal screen that starts with text (checked)."""
+        row = screen[find_row(screen, text)]
+        self.assertTrue(row_text(row).startswith(text), row_text(row))
+        return row
+
 
 # ---- running the programs -----------------------------------------------
 
@@ -234,9 +269,7 @@ def run_with_open_held(program, cwd, path, nth, meanwhile):
     """Runs program with its console on a pipe while strace holds the nth
     open of path back for a second, and meanwhile() runs beside it, so that
     a file can be changed at exactly that moment. Skips without strace."""
-    strace = shutil.which("strace")
-    if strace is None:
-        raise unittest.SkipTest("strace is not installed")
+    require_tool("strace")
     hold = ["-e", "trace=openat", "-e", f"inject=openat:delay_enter=1000000:when={nth}", "-P", path]
     beside = threading.Thread(target=meanwhile)
     beside.start()
@@ -252,55 +285,96 @@ def run_on_terminal(program, cwd, date=FIXED_DATE, rows=60, keys=None, key_delay
     """Runs a program on a pseudo-terminal of 80 columns, pressing keys (bytes)
     after key_delay seconds, and returns its output and the screen as tmux
     shows it."""
-    pid, master = pty.fork()
-    if pid == 0:
-        try:
-            os.chdir(cwd)
-            line = command(program, date, args)
-            os.execvpe(line[0], line, _env())
-        finally:
-            os._exit(127)
-    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
-    output = b""
-    deadline = time.time() + timeout
-    pressed = keys is None
-    started = time.time()
-    status = None
-    while True:
-        if not pressed and time.time() - started >= key_delay:
-            os.write(master, keys)
-            pressed = True
-        ready, _, _ = select.select([master], [], [], 0.05)
-        if ready:
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:
-                chunk = b""
-            if not chunk:
-                break
-            output += chunk
-        done, status = os.waitpid(pid, os.WNOHANG)
-        if done:
-            # drain what is left
-            while True:
-                ready, _, _ = select.select([master], [], [], 0.05)
-                if not ready:
-                    break
-                try:
-                    chunk = os.read(master, 65536)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                output += chunk
-            break
-        if time.time() > deadline:
-            os.kill(pid, signal.SIGKILL)
-            raise AssertionError(f"{program} did not end within {timeout} s")
-    if status is None:
-        _, status = os.waitpid(pid, 0)
-    os.close(master)
-    return Run(os.waitstatus_to_exitcode(status), output, terminal_screen(output, rows))
+    with PtyRun(command(program, date, args), rows=rows, cwd=cwd, env=_env()) as pty_run:
+        started = time.monotonic()
+        pressed = keys is None
+
+        def ended():
+            nonlocal pressed
+            if not pressed and time.monotonic() - started >= key_delay:
+                os.write(pty_run.master, keys)
+                pressed = True
+            return pty_run.proc.poll() is not None
+
+        pty_run.wait_until(ended, timeout, f"the end of {program}")
+        pty_run.read_for(0.2)
+        output = bytes(pty_run.out)
+        code = pty_run.proc.returncode
+    return Run(code, output, terminal_screen(output, rows))
+
+
+def wait_until(condition, timeout, what, between=lambda: time.sleep(0.002), detail=lambda: ""):
+    """Looks at condition() until it holds, calling between() after each look
+    that fails; after timeout seconds fails, naming what it waited for (and
+    the detail() of that moment)."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"waited {timeout} s for {what}{detail()}")
+        between()
+
+
+def take_terminal():
+    """In the child, after setsid: the pty on standard input becomes its
+    controlling terminal."""
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+
+class PtyRun:
+    """A command on a fresh pseudo-terminal of 80 columns and rows lines: its
+    controlling terminal, in a session of its own, as a shell's foreground
+    job has it. What it writes collects in out; before holds the terminal's
+    settings from before the run. Use it in a with statement (or close it)."""
+
+    def __init__(self, args, rows=25, cwd=None, env=None, stderr=None, pass_fds=()):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
+        self.before = termios.tcgetattr(self.slave)
+        self.out = bytearray()
+        self.proc = subprocess.Popen(
+            args, cwd=cwd, env=env, stdin=self.slave, stdout=self.slave,
+            stderr=self.slave if stderr is None else stderr,
+            start_new_session=True, preexec_fn=take_terminal, pass_fds=pass_fds)
+
+    def read_for(self, seconds):
+        """Collects output for up to seconds, less when none comes for that long."""
+        end = time.monotonic() + seconds
+        while True:
+            left = end - time.monotonic()
+            if left <= 0:
+                return
+            ready, _, _ = select.select([self.master], [], [], left)
+            if not ready:
+                return
+            self.out += os.read(self.master, 65536)
+
+    def wait_until(self, condition, timeout=20, what="the condition"):
+        """Collects output until condition() holds; fails after timeout seconds."""
+        wait_until(condition, timeout, what, between=lambda: self.read_for(0.01),
+                   detail=lambda: f"; output so far: {bytes(self.out)!r}")
+
+    def raw(self):
+        """Whether the terminal is in raw (non-canonical) mode now."""
+        return not termios.tcgetattr(self.slave)[3] & termios.ICANON
+
+    def settings_kept(self):
+        """Whether the terminal's settings are as they were before the run."""
+        return termios.tcgetattr(self.slave) == self.before
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        if self.proc.stderr:
+            self.proc.stderr.close()
+        os.close(self.master)
+        os.close(self.slave)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
 
 
 # ---- the screen as a terminal emulator shows it -------------------------
@@ -321,8 +395,16 @@ _ANSI_TO_DOS = [0, 4, 2, 6, 1, 5, 3, 7]
 def terminal_screen(output, rows=60):
     """Replays output in tmux (80 columns) and returns the screen's rows,
     scrollback included, as lists of Cells with trailing blanks dropped."""
-    if shutil.which("tmux") is None:
-        raise unittest.SkipTest("tmux is not installed")
+    return tmux_screen(output, rows)[0]
+
+
+def tmux_screen(output, rows=60, before=(), ask=None, timeout=30):
+    """Replays output in a tmux pane of 80 columns and rows lines (the bytes as
+    they are: no line feed becomes CR LF) once the tmux commands before (each
+    a list of words) have run. Returns the rows, scrollback included, as
+    lists of Cells with trailing blanks dropped, and what display-message
+    shows for the format ask afterwards (None without). Skips without tmux."""
+    require_tool("tmux")
     work = tempfile.mkdtemp(prefix="screen-")
     try:
         raw = os.path.join(work, "raw")
@@ -330,18 +412,24 @@ def terminal_screen(output, rows=60):
             f.write(output)
         sock = f"board-{os.getpid()}-{time.time_ns()}"
         tmux = ["tmux", "-L", sock, "-f", "/dev/null"]
-        shell = f"stty -onlcr; cat {raw}; tmux -L {sock} wait-for -S shown; sleep 60"
+        shell = f"tmux -L {sock} wait-for go; stty -onlcr; cat {raw}; tmux -L {sock} wait-for -S shown; sleep 60"
         subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", str(rows), "sh", "-c", shell],
                        check=True)
         try:
-            subprocess.run(tmux + ["wait-for", "shown"], check=True, timeout=30)
+            for step in (*before, ["wait-for", "-S", "go"]):
+                subprocess.run(tmux + step, check=True)
+            subprocess.run(tmux + ["wait-for", "shown"], check=True, timeout=timeout)
+            answer = None
+            if ask is not None:
+                answer = subprocess.run(tmux + ["display-message", "-p", ask], check=True,
+                                        stdout=subprocess.PIPE).stdout.decode().rstrip("\n")
             captured = subprocess.run(tmux + ["capture-pane", "-p", "-e", "-S", "-", "-E", "-"],
                                       check=True, stdout=subprocess.PIPE).stdout
         finally:
             subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    return _parse_capture(captured.decode("utf-8"))
+    return _parse_capture(captured.decode("utf-8")), answer
 
 
 def _parse_capture(text):
@@ -421,6 +509,18 @@ def find_row(screen, text):
     raise AssertionError(f"{text!r} is not on the screen:\n" + "\n".join(screen_text(screen)))
 
 
+def plain(fg, bg=0, blink=False):
+    """A cell's colours as cells() gives them."""
+    return (fg, bg, blink)
+
+
+def cells(row, start, count=None):
+    """The set of (fg, bg, blink) of count cells of row from start (to the
+    end without count)."""
+    part = row[start:] if count is None else row[start:start + count]
+    return {(c.fg, c.bg, c.blink) for c in part}
+
+
 def colors_of(row, text):
     """The (fg, bg, blink) of each character of text where it stands in row."""
     s = row_text(row)
@@ -430,9 +530,44 @@ def colors_of(row, text):
     return [(c.fg, c.bg, c.blink) for c in row[at:at + len(text)]]
 
 
-def is_root():
-    return hasattr(os, "geteuid") and os.geteuid() == 0
+# ---- pyte, a second terminal emulator -------------------------------------
 
+# The DOS colour numbers 0-7 by the names pyte gives the ANSI colours.
+DOS_COLOURS = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "white"]
+
+
+def emulate(output, rows=25):
+    """Feeds output to pyte (Debian package python3-pyte) on a screen of 80
+    columns and rows lines; returns the screen and the stream. pyte keeps no
+    blink flag: blink (SGR 5, off 25) goes into the strikethrough flag
+    (blink(cell)), which the programs never set. What the terminal would
+    answer into the keyboard collects in screen.answers."""
+    import pyte  # only the terminal tests need it
+
+    class Screen(pyte.Screen):
+        def __init__(self, *args):
+            super().__init__(*args)
+            self.answers = ""
+
+        def select_graphic_rendition(self, *attrs, **kwargs):
+            attrs = [9 if a == 5 else 29 if a == 25 else a for a in attrs]
+            super().select_graphic_rendition(*attrs, **kwargs)
+
+        def write_process_input(self, data):
+            self.answers += data
+
+    screen = Screen(80, rows)
+    stream = pyte.ByteStream(screen)
+    stream.feed(output)
+    return screen, stream
+
+
+def blink(cell):
+    """Whether a cell of emulate's screen blinks."""
+    return cell.strikethrough
+
+
+# ---- real disks, mounts and roots (root only) ------------------------------
 
 class SmallDisk:
     """A real, tiny tmpfs mounted for a test (root only); unusable otherwise."""
@@ -460,6 +595,43 @@ class SmallDisk:
         if self.mounted:
             subprocess.run(["umount", self.path])
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def small_disk(test, size="64k"):
+    """A SmallDisk for test, removed after it; skips the test when it cannot
+    be mounted (root only)."""
+    disk = SmallDisk(size)
+    test.addCleanup(disk.close)
+    if not disk.mounted:
+        test.skipTest("a small real disk (tmpfs) needs root and mount")
+    return disk
+
+
+@contextlib.contextmanager
+def read_only_mount(path):
+    """path (a file or a directory) read-only for everybody, root included:
+    a read-only bind mount of it over itself (root only)."""
+    subprocess.run(["mount", "--bind", path, path], check=True)
+    try:
+        subprocess.run(["mount", "-o", "remount,ro,bind", path], check=True)
+        yield
+    finally:
+        subprocess.run(["umount", path], check=True)
+
+
+def scratch_root(test, program):
+    """A ScratchRoot for program, removed after test; skips the test where
+    none can be made: the Windows build, not root, or a sanitized build (its
+    runtime needs /proc, which the scratch root lacks)."""
+    if WINDOWS:
+        test.skipTest("POSIX only: a root of its own (chroot)")
+    if not is_root():
+        test.skipTest("a root of its own (chroot) needs root")
+    if SANITIZED:
+        test.skipTest("the sanitizer runtime needs /proc, which the scratch root lacks")
+    root = ScratchRoot(program)
+    test.addCleanup(root.close)
+    return root
 
 
 class ScratchRoot:

@@ -12,9 +12,10 @@ import os
 import stat
 import unittest
 
-from board import BoardTestCase, code, crlf, dos_path, is_root, posix_only, laston, run, slot
+from board import BoardTestCase, code, crlf, dos_path, posix_only, laston, root_only, run, slot
+from test_hider import CREDIT
 
-# The first pieces of the banner; the author credit after them is free text.
+# The first pieces of the banner; the credit after them is hider's.
 BANNER = 'Corvex BBS "Caller.Log" Colorizer - v1.0 \u25a0'
 
 HEADING = b"Call#   Username/BBS Name                     User/Network Number"
@@ -108,6 +109,7 @@ class ColorizerCase(BoardTestCase):
         """The plain console: the banner line, then exactly lines."""
         got = result.text.split("\n")
         self.assertTrue(got[0].startswith(BANNER), got[0])
+        self.assertTrue(got[0].endswith(CREDIT), got[0])
         self.assertLessEqual(len(got[0]), 79, "the banner is one screen line")
         self.assertEqual(got[-1], "", "the output ends with a line end")
         self.assertEqual(got[1:-1], lines)
@@ -292,7 +294,7 @@ class SafeReplacementTest(ColorizerCase):
                 self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT"])
 
     @posix_only("file owners and groups")
-    @unittest.skipUnless(is_root(), "changing a file's owner needs root")
+    @root_only("changing a file's owner needs root")
     def test_owner_and_group_are_kept(self):
         log = self.write("BBS/CALLERS.LOG", OLD_LOG)
         os.chown(log, 1234, 5678)

@@ -10,7 +10,7 @@ root is never touched.
 import os
 import unittest
 
-from board import WINDOWS, ScratchRoot, code, crlf, dos_path, is_root, laston
+from board import code, crlf, dos_path, laston, scratch_root
 from test_colorizer import COLORS, SAMPLE_LINES, SAMPLE_SHOWN, SAMPLE_SLOTS, ColorizerCase, expected_log
 
 ONE_SLOT = SAMPLE_SLOTS[0]
@@ -43,14 +43,7 @@ class ConfigTest(ColorizerCase):
 
     def in_scratch_root(self, config):
         """Runs with config in a root of its own, over ONE_SLOT in /LASTON.DAT."""
-        if WINDOWS:
-            self.skipTest("POSIX only: a root of its own (chroot)")
-        if not is_root():
-            self.skipTest("a root of its own (chroot) needs root")
-        if os.environ.get("BOARD_SANITIZE", "").upper() in ("1", "ON", "TRUE"):
-            self.skipTest("the sanitizer runtime needs /proc, which the scratch root lacks")
-        root = ScratchRoot("colorizer")
-        self.addCleanup(root.close)
+        root = scratch_root(self, "colorizer")
         root.write("zudavaz.cfg", config)
         root.write("LASTON.DAT", laston(ONE_SLOT))
         result = root.run()

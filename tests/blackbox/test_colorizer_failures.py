@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import unittest
 
-from board import BIN, SmallDisk, _env, command, dos_path, is_root, laston, program_file, snapshot
+from board import BIN, _env, command, dos_path, is_root, laston, program_file, small_disk, snapshot
 from test_colorizer import OLD_LOG, SAMPLE_SLOTS, ColorizerCase
 
 NO_CONFIG = ["", "Config file not found, please read the docs."]
@@ -148,10 +148,7 @@ class CallerLogFailureTest(FailureCase):
                 os.chmod(log, 0o644)
 
     def test_full_disk_keeps_the_old_log(self):
-        disk = SmallDisk()
-        self.addCleanup(disk.close)
-        if not disk.mounted:
-            self.skipTest("a small real disk (tmpfs) needs root and mount")
+        disk = small_disk(self)
         data = os.path.join(disk.path, "BBS")
         os.makedirs(data)
         with open(os.path.join(data, "LASTON.DAT"), "wb") as f:

@@ -3,31 +3,17 @@ lines as a terminal emulator (tmux) shows them, and the wait for one key at
 the end, which a terminal keyboard ends and a missing keyboard (standard
 input at /dev/null or closed) does not hold up.
 """
-import fcntl
 import os
-import pty
-import select
-import signal
-import struct
 import subprocess
-import termios
 import time
 import unittest
 
-from board import command, dos_path, find_row, posix_only, row_text, run_on_terminal, screen_text, terminal_screen, _env
+from board import (PtyRun, _env, cells, command, dos_path, plain, posix_only, row_text, run_on_terminal, screen_text,
+                   terminal_screen)
 from test_colorizer import (BANNER, HEADING_TEXT, RULE64_TEXT, RULE65_TEXT, SAMPLE_LINES, SAMPLE_SLOTS,
                             ColorizerCase, expected_log)
 
 YELLOW, WHITE, MAGENTA, BLUE, GREEN_L = 14, 15, 13, 9, 10
-
-
-def plain(fg, bg=0, blink=False):
-    return (fg, bg, blink)
-
-
-def cells(row, start, count=None):
-    part = row[start:] if count is None else row[start:start + count]
-    return {(c.fg, c.bg, c.blink) for c in part}
 
 
 @posix_only("the terminal screen through a pty and tmux (tests/windows has the console's colours)")
@@ -40,11 +26,6 @@ class TerminalColoursTest(ColorizerCase):
         self.assertEqual(result.code, 0, screen_text(result.screen))
         return result.screen
 
-    def row(self, screen, text):
-        row = screen[find_row(screen, text)]
-        self.assertTrue(row_text(row).startswith(text), row_text(row))
-        return row
-
     def test_messages_and_palette_entries_1_to_7(self):
         screen = self.screen_of(self.config())
         banner = screen[0]
@@ -55,13 +36,13 @@ class TerminalColoursTest(ColorizerCase):
         self.assertEqual(cells(banner, 41, 1), {plain(BLUE)})       # the square
         self.assertEqual(cells(banner, 42), {plain(YELLOW)})        # the author credit
         self.assertEqual(screen_text(screen)[1], "")
-        self.assertEqual(cells(self.row(screen, "Reading " + dos_path(self.data)), 0), {plain(GREEN_L)})
-        self.assertEqual(cells(self.row(screen, "Colorizing CALLERS.LOG"), 0), {plain(YELLOW)})
-        self.assertEqual(cells(self.row(screen, "Rewriting the CALLERS.LOG....."), 0), {plain(YELLOW)})
-        self.assertEqual(cells(self.row(screen, '"My Board" callers for Monday, 12/21/26'), 0), {plain(7)})  # "1"
-        self.assertEqual(cells(self.row(screen, HEADING_TEXT), 0), {plain(15)})                         # "2"
-        self.assertEqual(cells(self.row(screen, RULE65_TEXT), 0), {plain(11)})                          # "3"
-        line = self.row(screen, "  812 : Caller One")
+        self.assertEqual(cells(self.row_starting(screen, "Reading " + dos_path(self.data)), 0), {plain(GREEN_L)})
+        self.assertEqual(cells(self.row_starting(screen, "Colorizing CALLERS.LOG"), 0), {plain(YELLOW)})
+        self.assertEqual(cells(self.row_starting(screen, "Rewriting the CALLERS.LOG....."), 0), {plain(YELLOW)})
+        self.assertEqual(cells(self.row_starting(screen, '"My Board" callers for Monday, 12/21/26'), 0), {plain(7)})  # "1"
+        self.assertEqual(cells(self.row_starting(screen, HEADING_TEXT), 0), {plain(15)})                         # "2"
+        self.assertEqual(cells(self.row_starting(screen, RULE65_TEXT), 0), {plain(11)})                          # "3"
+        line = self.row_starting(screen, "  812 : Caller One")
         self.assertEqual(cells(line, 0, 5), {plain(2)})      # "4": the call number
         self.assertEqual(cells(line, 5, 3), {plain(4)})      # "7": " : "
         self.assertEqual(cells(line, 8, 38), {plain(14)})    # "5": the name and its blanks
@@ -69,17 +50,17 @@ class TerminalColoursTest(ColorizerCase):
         self.assertEqual(row_text(line)[46:], "Sample Net")
         closing = screen[screen_text(screen).index(RULE64_TEXT)]
         self.assertEqual(cells(closing, 0), {plain(11)})
-        self.assertEqual(cells(self.row(screen, "All done with CALLERS.LOG"), 0), {plain(GREEN_L)})
+        self.assertEqual(cells(self.row_starting(screen, "All done with CALLERS.LOG"), 0), {plain(GREEN_L)})
 
     def test_palette_entries_8_9_0_and_longer_codes(self):
         # title 8, heading 9, rule 0; the call number's code 12 selects "1" and
         # shows the 2; the name's code -1 selects nothing, so the name keeps
         # the separator's colour "6" and shows the 1.
         screen = self.screen_of(self.config(colors=(8, 9, 0, 12, -1, 5, 6)))
-        self.assertEqual(cells(self.row(screen, '"My Board" callers for'), 0), {plain(12, 0, True)})
-        self.assertEqual(cells(self.row(screen, HEADING_TEXT), 0), {plain(9)})
-        self.assertEqual(cells(self.row(screen, RULE65_TEXT), 0), {plain(10)})
-        line = self.row(screen, "2  812 : 1Caller One" + " " * 27 + "Sample Net")
+        self.assertEqual(cells(self.row_starting(screen, '"My Board" callers for'), 0), {plain(12, 0, True)})
+        self.assertEqual(cells(self.row_starting(screen, HEADING_TEXT), 0), {plain(9)})
+        self.assertEqual(cells(self.row_starting(screen, RULE65_TEXT), 0), {plain(10)})
+        line = self.row_starting(screen, "2  812 : 1Caller One" + " " * 27 + "Sample Net")
         self.assertEqual(cells(line, 0, 6), {plain(7)})
         self.assertEqual(cells(line, 6, 3 + 38), {plain(0, 3)})
         self.assertEqual(cells(line, 47), {plain(14)})
@@ -106,59 +87,24 @@ class KeyWaitTest(ColorizerCase):
     def test_waits_on_a_terminal_until_a_key_is_pressed(self):
         self.write_config(self.config())
         self.write_laston(*SAMPLE_SLOTS)
-        pid, master = pty.fork()
-        if pid == 0:
-            try:
-                os.chdir(self.board)
-                args = command("colorizer")
-                os.execvpe(args[0], args, _env())
-            finally:
-                os._exit(127)
-        self.addCleanup(os.close, master)
-        fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 80, 0, 0))
-        output = bytearray()
-        status = None
-
-        def running():
-            return os.waitpid(pid, os.WNOHANG) == (0, 0)
-
-        def read_for(seconds):
-            end = time.monotonic() + seconds
-            while (left := end - time.monotonic()) > 0:
-                ready, _, _ = select.select([master], [], [], left)
-                if not ready:
-                    return
-                try:
-                    chunk = os.read(master, 65536)
-                except OSError:
-                    return
-                if not chunk:
-                    return
-                output.extend(chunk)
-
-        try:
-            deadline = time.monotonic() + 30
-            while b"All done with CALLERS.LOG" not in output:
-                self.assertLess(time.monotonic(), deadline, bytes(output))
-                self.assertTrue(running(), bytes(output))
-                read_for(0.05)
-            read_for(1.0)
-            self.assertTrue(running(), "the program ended without a key")
-            self.assertEqual(self.read_log(), expected_log(SAMPLE_LINES))  # written before the wait
-            os.write(master, b"q")
-            deadline = time.monotonic() + 10
-            while status is None:
-                self.assertLess(time.monotonic(), deadline, "the key did not end the program")
-                read_for(0.05)
-                done, st = os.waitpid(pid, os.WNOHANG)
-                if done:
-                    status = st
-            read_for(0.2)
-        finally:
-            if status is None:
-                os.kill(pid, signal.SIGKILL)
-                os.waitpid(pid, 0)
-        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        pty_run = PtyRun(command("colorizer"), rows=60, cwd=self.board, env=_env())
+        self.addCleanup(pty_run.close)
+        output = pty_run.out
+        deadline = time.monotonic() + 30
+        while b"All done with CALLERS.LOG" not in output:
+            self.assertLess(time.monotonic(), deadline, bytes(output))
+            self.assertIsNone(pty_run.proc.poll(), bytes(output))
+            pty_run.read_for(0.05)
+        pty_run.read_for(1.0)
+        self.assertIsNone(pty_run.proc.poll(), "the program ended without a key")
+        self.assertEqual(self.read_log(), expected_log(SAMPLE_LINES))  # written before the wait
+        os.write(pty_run.master, b"q")
+        deadline = time.monotonic() + 10
+        while pty_run.proc.poll() is None:
+            self.assertLess(time.monotonic(), deadline, "the key did not end the program")
+            pty_run.read_for(0.05)
+        pty_run.read_for(0.2)
+        self.assertEqual(pty_run.proc.returncode, 0)
         rows = screen_text(terminal_screen(bytes(output)))
         self.assertEqual(rows[-1], "All done with CALLERS.LOG")  # the key is not echoed
 

@@ -5,13 +5,12 @@ crontab lines and the systemd services, their paths changed the same way, run
 the programs, keep the screen in the log file and report what a sysop must
 see (a run-time error, a "not found")."""
 import os
-import shutil
 import subprocess
 import tempfile
 import unittest
 
-from board import (BIN, ROOT, BoardTestCase, _env, caller_line, code, crlf, dos_path, faked_date, laston, posix_only,
-                   program_file, run)
+from board import (BIN, ROOT, BoardTestCase, _env, caller_line, code, crlf, dos_path, faked_date, laston, needs_tool,
+                   posix_only, program_file, run)
 
 EXAMPLES = os.path.join(ROOT, "examples")
 
@@ -222,7 +221,7 @@ class ExampleSchedules(BoardTestCase):
                 self.assertIn("WantedBy=timers.target", timer)
                 self.assertRegex(timer, r"OnCalendar=(daily|\*-\*-\* \d\d:\d\d:\d\d)\n")
 
-    @unittest.skipIf(shutil.which("systemd-analyze") is None, "systemd-analyze is not installed")
+    @needs_tool("systemd-analyze")
     def test_systemd_accepts_the_units(self):
         with tempfile.TemporaryDirectory() as units:
             names = []

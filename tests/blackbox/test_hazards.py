@@ -16,8 +16,8 @@ import subprocess
 import time
 import unittest
 
-from board import (run_with_open_held, FIXED_DATE, _env, caller_line, command, crlf, dos_path, is_root, laston, posix_only,
-                   snapshot)
+from board import (run_with_open_held, FIXED_DATE, _env, caller_line, command, crlf, dos_path, laston, posix_only,
+                   read_only_mount, root_only, snapshot)
 from test_hider import OLD_HEAD, HiderCase, colored, expected_log, pad, text_lines
 
 SLOTS = ("812: Caller One, Sample Net", "77: Caller Two #12")
@@ -238,7 +238,7 @@ class SpecialFileTest(HiderCase):
 
 
 @posix_only("mounts")
-@unittest.skipUnless(is_root(), "a read-only bind mount needs root")
+@root_only("a read-only bind mount needs root")
 class ReadOnlyFileSystemTest(HiderCase):
 
     def test_read_only_mount_reports_access_denied(self):
@@ -247,9 +247,7 @@ class ReadOnlyFileSystemTest(HiderCase):
         self.write_log(raw=make_log(5))
         self.write_status()
         before = snapshot(self.data)
-        subprocess.run(["mount", "--bind", self.data, self.data], check=True)
-        self.addCleanup(subprocess.run, ["umount", self.data])
-        subprocess.run(["mount", "-o", "remount,ro,bind", self.data], check=True)
+        self.enterContext(read_only_mount(self.data))
         result = self.hide(expect=5)
         self.assertEqual(result.text.rstrip("\n").rsplit("\n", 1)[-1],
                          "Runtime error 005 at OpenRecordFile " + dos_path(self.data) +
@@ -316,7 +314,7 @@ class AttributeTest(HiderCase):
 
 
 @posix_only("owners, groups and other users")
-@unittest.skipUnless(is_root(), "other users' files need root to set up")
+@root_only("other users' files need root to set up")
 class OtherUserTest(HiderCase):
 
     def setUp(self):

@@ -14,9 +14,10 @@ import unittest
 
 from board import BoardTestCase, caller_line, code, crlf, dos_path, laston, run, slot
 
-# The fixed pieces of the banner; the years segment and the credit between
-# and after the two squares are free text.
+# The fixed pieces of the banner; the years segment between the two squares
+# is free text. The credit after the last square ends both programs' banners.
 BANNER = "Corvex BBS Sysop Hider - v8.00 \u25a0"
+CREDIT = "\u25a0 in C++ for DOS, Windows and Linux"
 
 # Colours of lines 6 to 13 of "vezi_zu.cfg": title, heading, rules, the
 # "<New User>" marker, baud, name, column 7, call number. Single digits, so
@@ -152,6 +153,7 @@ class HiderCase(BoardTestCase):
         got = result.text.split("\n")
         self.assertTrue(got[0].startswith(BANNER), got[0])
         self.assertGreater(got[0].count("\u25a0"), 1, got[0])
+        self.assertTrue(got[0].endswith(CREDIT), got[0])
         self.assertLessEqual(len(got[0]), 79, "the banner is one screen line")
         self.assertEqual(got[-1], "", "the output ends with a line end")
         self.assertEqual(got[1:-1], lines)

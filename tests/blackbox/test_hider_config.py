@@ -13,8 +13,8 @@ import subprocess
 import time
 import unittest
 
-from board import (run_with_open_held, WINDOWS, Run, ScratchRoot, _env, snapshot, caller_line, code, command, crlf, dos_path, is_root, laston,
-                   posix_only, program_file, slot)
+from board import (run_with_open_held, Run, _env, snapshot, caller_line, code, command, crlf, dos_path, laston,
+                   posix_only, program_file, scratch_root, slot)
 from test_hider import (OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
 
 SLOTS = ("812: Caller One, Sample Net", "77: The Sysop, Net", "5: Caller Three #9")
@@ -169,14 +169,7 @@ class ConfigLinesTest(HiderCase):
     def test_one_line_config_uses_the_root_directory(self):
         # Without lines 2-15: no hidden names, colours 0, CALLERS.LOG and
         # STATUS.DAT in the root directory.
-        if WINDOWS:
-            self.skipTest("POSIX only: a root of its own (chroot)")
-        if not is_root():
-            self.skipTest("a root of its own (chroot) needs root")
-        if os.environ.get("BOARD_SANITIZE", "").upper() in ("1", "ON", "TRUE"):
-            self.skipTest("the sanitizer runtime needs /proc, which the scratch root lacks")
-        root = ScratchRoot("hider")
-        self.addCleanup(root.close)
+        root = scratch_root(self, "hider")
         root.write("vezi_zu.cfg", crlf("C:\\BBS"))
         root.write("BBS/LASTON.DAT", laston("", *SLOTS))
         root.write("callers.log", crlf(*OLD_HEAD, *CALLERS))

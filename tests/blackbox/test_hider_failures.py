@@ -8,7 +8,7 @@ import os
 import stat
 import unittest
 
-from board import SmallDisk, caller_line, crlf, dos_path, is_root, laston, posix_only, slot, snapshot
+from board import caller_line, crlf, dos_path, is_root, laston, posix_only, root_only, slot, small_disk, snapshot
 from test_hider import (BANNER, OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
 
 SLOTS = ("812: Caller One, Sample Net", "77: The Sysop, Net")
@@ -182,10 +182,7 @@ class CallerLogFailureTest(FailureCase):
         self.assertIn("Runtime error 005 at ", result.text)
 
     def test_full_disk_keeps_the_old_log(self):
-        disk = SmallDisk()
-        self.addCleanup(disk.close)
-        if not disk.mounted:
-            self.skipTest("a small real disk (tmpfs) needs root and mount")
+        disk = small_disk(self)
         data = os.path.join(disk.path, "BBS")
         os.makedirs(data)
         old_log = crlf(*OLD_HEAD, *[caller_line(n, " ", f"Caller {n}", "KB", 1) for n in range(1, 200)])
@@ -270,7 +267,7 @@ class SafeReplacementTest(FailureCase):
                 self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
 
     @posix_only("file owners and groups")
-    @unittest.skipUnless(is_root(), "changing a file's owner needs root")
+    @root_only("changing a file's owner needs root")
     def test_owner_and_group_are_kept(self):
         self.lay_out()
         log = self.path("BBS/CALLERS.LOG")

@@ -3,12 +3,11 @@
 lines of 100 characters and more, logs of any length and lines holding any
 bytes. Each case checks the caller lines of the new log byte for byte.
 """
-import os
 import shutil
 import subprocess
 import unittest
 
-from board import _env, caller_line, code, command, crlf
+from board import SANITIZED, _env, caller_line, code, command, crlf
 from test_hider import (HIDDEN, OLD_HEAD, RULE, HiderCase, colored, expected_log, pad)
 
 NAME_ONE = pad(b"Caller One", 45)   # columns 9-53 of the line of "Caller One"
@@ -267,8 +266,7 @@ class LongLogTest(HiderCase):
                                                    b"2400 " + TAIL))
         self.assertEqual(lines[4 + count:], [code(3) + RULE, b"\x11", b""])
         # The whole log is never held: a table of 300 lines does not grow.
-        sanitized = os.environ.get("BOARD_SANITIZE", "").upper() in ("1", "ON", "TRUE")
-        if timer and not sanitized:
+        if timer and not SANITIZED:
             self.assertLess(int(p.stderr.split()[-1]), 16 * 1024, "kilobytes of memory at most")
 
     def test_long_log_with_the_hidden_people_only(self):

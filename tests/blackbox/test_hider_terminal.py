@@ -4,19 +4,10 @@ echoed log lines as a terminal emulator (tmux) shows them.
 import os
 import unittest
 
-from board import caller_line, dos_path, find_row, posix_only, row_text, run, run_on_terminal, screen_text
+from board import caller_line, cells, dos_path, plain, posix_only, row_text, run, run_on_terminal, screen_text
 from test_hider import BANNER, HEADING_TEXT, OLD_HEAD, RULE_TEXT, HiderCase
 
 YELLOW, WHITE, MAGENTA, BLUE, CYAN_L, RED_L, GREEN_L = 14, 15, 13, 9, 11, 12, 10
-
-
-def plain(fg, bg=0, blink=False):
-    return (fg, bg, blink)
-
-
-def cells(row, start, count=None):
-    part = row[start:] if count is None else row[start:start + count]
-    return {(c.fg, c.bg, c.blink) for c in part}
 
 
 class TerminalTest(HiderCase):
@@ -32,11 +23,6 @@ class TerminalTest(HiderCase):
         result = run_on_terminal("hider", cwd or self.board)
         self.assertEqual(result.code, 0, screen_text(result.screen))
         return result.screen
-
-    def row(self, screen, text):
-        row = screen[find_row(screen, text)]
-        self.assertTrue(row_text(row).startswith(text), row_text(row))
-        return row
 
     @posix_only("the terminal's colours through a pty and tmux")
     def test_banner(self):
@@ -59,33 +45,33 @@ class TerminalTest(HiderCase):
     def test_colours_of_a_complete_run(self):
         callers = [caller_line(812, " ", "Caller One", "KB", 1, new_user=True)]
         screen = self.screen_of(callers=callers)
-        self.assertEqual(cells(self.row(screen, "  Adding Caller #812: Caller One, Net"), 0), {plain(CYAN_L)})
-        self.assertEqual(cells(self.row(screen, "  Removing Sysop from laston.dat"), 0), {plain(RED_L)})
-        self.assertEqual(cells(self.row(screen, dos_path(self.data) + "Laston.Dat now reads :"), 0), {plain(YELLOW)})
-        self.assertEqual(cells(self.row(screen, "  Caller #812: Caller One, Net"), 0), {plain(CYAN_L)})
-        self.assertEqual(cells(self.row(screen, "All done with LASTON.DAT"), 0), {plain(GREEN_L)})
-        self.assertEqual(cells(self.row(screen, "Checking callers, sorting list and colorizing CALLERS.LOG :"), 0),
+        self.assertEqual(cells(self.row_starting(screen, "  Adding Caller #812: Caller One, Net"), 0), {plain(CYAN_L)})
+        self.assertEqual(cells(self.row_starting(screen, "  Removing Sysop from laston.dat"), 0), {plain(RED_L)})
+        self.assertEqual(cells(self.row_starting(screen, dos_path(self.data) + "Laston.Dat now reads :"), 0), {plain(YELLOW)})
+        self.assertEqual(cells(self.row_starting(screen, "  Caller #812: Caller One, Net"), 0), {plain(CYAN_L)})
+        self.assertEqual(cells(self.row_starting(screen, "All done with LASTON.DAT"), 0), {plain(GREEN_L)})
+        self.assertEqual(cells(self.row_starting(screen, "Checking callers, sorting list and colorizing CALLERS.LOG :"), 0),
                          {plain(YELLOW)})
-        self.assertEqual(cells(self.row(screen, "Removing the following people from CALLERS.LOG:"), 0),
+        self.assertEqual(cells(self.row_starting(screen, "Removing the following people from CALLERS.LOG:"), 0),
                          {plain(MAGENTA)})
-        self.assertEqual(cells(self.row(screen, "Sysop     Ghost Rider     bob"), 0), {plain(YELLOW)})
-        self.assertEqual(cells(self.row(screen, "Writing the following to CALLERS.LOG....."), 0), {plain(MAGENTA)})
+        self.assertEqual(cells(self.row_starting(screen, "Sysop     Ghost Rider     bob"), 0), {plain(YELLOW)})
+        self.assertEqual(cells(self.row_starting(screen, "Writing the following to CALLERS.LOG....."), 0), {plain(MAGENTA)})
         # the echoed log: title "5", heading "2", rules "3"
-        self.assertEqual(cells(self.row(screen, "My Board callers for Monday December 21, 2026"), 0), {plain(14)})
-        self.assertEqual(cells(self.row(screen, HEADING_TEXT), 0), {plain(15)})
+        self.assertEqual(cells(self.row_starting(screen, "My Board callers for Monday December 21, 2026"), 0), {plain(14)})
+        self.assertEqual(cells(self.row_starting(screen, HEADING_TEXT), 0), {plain(15)})
         rules = [r for r in screen if row_text(r) == RULE_TEXT]
         self.assertEqual(len(rules), 2)
         for rule in rules:
             self.assertEqual(cells(rule, 0), {plain(11)})
         # a caller line: number "4", column 7 "0", name "1", baud "9", new user "8"
-        line = self.row(screen, "  812   Caller One")
+        line = self.row_starting(screen, "  812   Caller One")
         self.assertEqual(row_text(line), "  812   Caller One" + " " * 35 + "2400    1 <New User>")
         self.assertEqual(cells(line, 0, 6), {plain(2)})
         self.assertEqual(cells(line, 6, 2), {plain(10)})
         self.assertEqual(cells(line, 8, 45), {plain(7)})
         self.assertEqual(cells(line, 53, 10), {plain(9)})
         self.assertEqual(cells(line, 63), {plain(12, 0, True)})
-        self.assertEqual(cells(self.row(screen, "All done with CALLERS.LOG"), 0), {plain(GREEN_L)})
+        self.assertEqual(cells(self.row_starting(screen, "All done with CALLERS.LOG"), 0), {plain(GREEN_L)})
 
     def test_terminal_and_pipe_show_the_same_lines(self):
         callers = [caller_line(812, " ", "Caller One", "9600", 1)]
@@ -98,7 +84,7 @@ class TerminalTest(HiderCase):
     def test_new_user_marker_elsewhere_keeps_the_baud_colour(self):
         line = caller_line(812, " ", "Caller One", "2400", 1) + b"  <New User>"    # at column 65
         screen = self.screen_of(callers=[line])
-        row = self.row(screen, "  812   Caller One")
+        row = self.row_starting(screen, "  812   Caller One")
         self.assertEqual(row_text(row)[64:], "<New User>")
         self.assertEqual(cells(row, 53), {plain(9)})
 
@@ -107,7 +93,7 @@ class TerminalTest(HiderCase):
         # baud colour 12: the "1" selects the colour, the "2" is shown
         screen = self.screen_of(config=self.config(colors=(5, 2, 3, 8, 12, 1, 0, 4)),
                                 callers=[caller_line(812, " ", "Caller One", "KB", 1)])
-        row = self.row(screen, "  812   Caller One")
+        row = self.row_starting(screen, "  812   Caller One")
         self.assertEqual(row_text(row)[53:], "22400    1")
         self.assertEqual(cells(row, 53), {plain(7)})
 
@@ -123,9 +109,9 @@ class TerminalTest(HiderCase):
         result = run_on_terminal("hider", self.board)
         self.assertEqual(result.code, 0)
         screen = result.screen
-        row = self.row(screen, dos_path(self.data) + "\\Laston.Dat not found, new file created")
+        row = self.row_starting(screen, dos_path(self.data) + "\\Laston.Dat not found, new file created")
         self.assertEqual(cells(row, 0), {plain(YELLOW)})
-        row = self.row(screen, dos_path(self.data) + "CALLERS.LOG was not found, exiting.")
+        row = self.row_starting(screen, dos_path(self.data) + "CALLERS.LOG was not found, exiting.")
         self.assertEqual(cells(row, 0), {plain(WHITE)})
 
 

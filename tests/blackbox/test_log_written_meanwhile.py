@@ -24,7 +24,8 @@ import tempfile
 import time
 import unittest
 
-from board import WINDOWS, BoardTestCase, _env, caller_line, code, command, crlf, dos_path, laston, posix_only
+from board import (WINDOWS, BoardTestCase, _env, caller_line, code, command, crlf, dos_path, laston, posix_only,
+                   wait_until)
 from test_hider import COLORS, HIDDEN, OLD_HEAD, END_MARKER, expected_log, status_after, status_record, text_lines
 
 TITLE, HEAD, RULE_C, NEW, BAUD, NAME, COL7, NUMBER = COLORS
@@ -92,14 +93,6 @@ def rewritten(line):
 
 def kept(line):
     return not any(name.encode() in line for name in HIDDEN)
-
-
-def wait_until(condition, timeout, what):
-    deadline = time.time() + timeout
-    while not condition():
-        if time.time() > deadline:
-            raise AssertionError(f"waited {timeout} s for {what}")
-        time.sleep(0.002)
 
 
 class LogWrittenMeanwhileCase(BoardTestCase):

@@ -7,11 +7,8 @@ pipe must write plain text lines laid out like the screen.
 """
 
 import datetime
-import fcntl
 import os
-import select
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
@@ -19,13 +16,11 @@ import termios
 import time
 import unittest
 
-import pyte
+import board
+from board import DOS_COLOURS, RUNNER, _env, blink, emulate
 
-DEMO = os.path.join(os.environ.get("BOARD_TEST_BIN", ""), "console_demo")
+DEMO = os.path.join(board.TEST_BIN, "console_demo" + board.EXE_SUFFIX)
 TIMEOUT = 20
-
-# The DOS colour numbers 0-7 by the names pyte gives the ANSI colours.
-DOS_COLOURS = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "white"]
 
 # Glyphs of the bytes 0-31 on the PC screen (byte 0 shows as a blank).
 LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
@@ -46,11 +41,6 @@ EXPECTED_ROWS = [
     "W",
     "end",
 ]
-
-
-def take_terminal():
-    # In the child, after setsid: the pty becomes its controlling terminal.
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
 
 # A stand-in for a job-control shell: it runs the demo as the foreground
@@ -76,21 +66,16 @@ sys.exit(os.waitstatus_to_exitcode(status))
 """
 
 
-class PtyRun:
-    """console_demo on a fresh 80x25 pseudo-terminal."""
+class DemoOnPty(board.PtyRun):
+    """console_demo on a fresh 80x25 pseudo-terminal; with job_shell, run by
+    the stand-in for a job-control shell, its pid in job."""
 
     def __init__(self, *args, job_shell=False):
-        self.master, self.slave = os.openpty()
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        self.before = termios.tcgetattr(self.slave)
-        self.out = bytearray()
         command, fds = [DEMO, *args], ()
         if job_shell:
             pid_r, pid_w = os.pipe()
             command, fds = [sys.executable, "-c", JOB_SHELL, str(pid_w), *command], (pid_w,)
-        self.proc = subprocess.Popen(
-            command, stdin=self.slave, stdout=self.slave, stderr=self.slave,
-            start_new_session=True, preexec_fn=take_terminal, pass_fds=fds)
+        super().__init__(command, rows=25, pass_fds=fds)
         if job_shell:
             os.close(pid_w)
             with os.fdopen(pid_r, "rb") as pipe:
@@ -100,26 +85,8 @@ class PtyRun:
         with open("/proc/%d/stat" % self.job) as stat:
             return stat.read().rsplit(")", 1)[1].split()[0]
 
-    def read_for(self, seconds):
-        end = time.monotonic() + seconds
-        while True:
-            left = end - time.monotonic()
-            if left <= 0:
-                return
-            ready, _, _ = select.select([self.master], [], [], left)
-            if not ready:
-                return
-            self.out += os.read(self.master, 65536)
-
     def wait_until(self, condition):
-        end = time.monotonic() + TIMEOUT
-        while not condition():
-            if time.monotonic() > end:
-                raise AssertionError("timed out; output so far: %r" % bytes(self.out))
-            self.read_for(0.01)
-
-    def raw(self):
-        return not termios.tcgetattr(self.slave)[3] & termios.ICANON
+        super().wait_until(condition, TIMEOUT)
 
     def finish(self):
         self.wait_until(lambda: self.proc.poll() is not None)
@@ -127,9 +94,7 @@ class PtyRun:
         return self.proc.returncode
 
     def screen(self):
-        screen = BlinkScreen(80, 25)
-        pyte.ByteStream(screen).feed(bytes(self.out))
-        return screen
+        return emulate(bytes(self.out), 25)[0]
 
     def close(self):
         if getattr(self, "job", None):
@@ -137,33 +102,41 @@ class PtyRun:
                 os.kill(self.job, signal.SIGKILL)
             except ProcessLookupError:
                 pass
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        os.close(self.master)
-        os.close(self.slave)
+        super().close()
 
 
-class BlinkScreen(pyte.Screen):
-    """pyte keeps no blink flag: blink (SGR 5, off 25) is kept in the
-    strikethrough flag instead, which the console never sets."""
-
-    def select_graphic_rendition(self, *attrs, **kwargs):
-        attrs = [9 if a == 5 else 29 if a == 25 else a for a in attrs]
-        super().select_graphic_rendition(*attrs, **kwargs)
+def demo(*args, **kwargs):
+    """console_demo with its console on a pipe, run as board.py runs the
+    programs (under Wine for the Windows build)."""
+    return subprocess.run([*RUNNER, DEMO, *args], stdout=subprocess.PIPE, env=_env(), timeout=60, **kwargs)
 
 
-def blink(cell):
-    return cell.strikethrough
+class RedirectedConsoleChecks:
+    """The console on a pipe, the same for every host's console_demo
+    (tests/windows runs them on the Windows build)."""
+
+    def test_plain_text_on_pipe(self):
+        done = demo(stdin=subprocess.DEVNULL)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual([b for b in done.stdout if b < 32 or b == 127], [10] * len(EXPECTED_ROWS))
+        self.assertEqual(done.stdout.decode("utf-8").split("\n"), EXPECTED_ROWS + [""])
+
+    def test_no_keyboard_does_not_wait(self):
+        for stdin in (subprocess.DEVNULL, "closed"):
+            with self.subTest(stdin=stdin):
+                closed = stdin == "closed"
+                done = demo("wait", stdin=None if closed else stdin,
+                            preexec_fn=(lambda: os.close(0)) if closed else None)
+                self.assertEqual((done.returncode, done.stdout), (0, b"press a key\ndone\n"))
 
 
 def rows(screen):
     return [line.rstrip(" ") for line in screen.display]
 
 
-class TerminalTest(unittest.TestCase):
+class TerminalTest(RedirectedConsoleChecks, unittest.TestCase):
     def run_pty(self, *args, **kwargs):
-        run = PtyRun(*args, **kwargs)
+        run = DemoOnPty(*args, **kwargs)
         self.addCleanup(run.close)
         return run
 
@@ -185,21 +158,6 @@ class TerminalTest(unittest.TestCase):
         self.assertIn(b"\x07", run.out)  # the bell rang
         self.assertEqual((screen.cursor.attrs.fg, screen.cursor.attrs.bg), ("default", "default"))
         self.assertEqual(termios.tcgetattr(run.slave), run.before)
-
-    def test_plain_text_on_pipe(self):
-        done = subprocess.run([DEMO], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=TIMEOUT)
-        self.assertEqual(done.returncode, 0)
-        self.assertEqual([b for b in done.stdout if b < 32 or b == 127], [10] * len(EXPECTED_ROWS))
-        self.assertEqual(done.stdout.decode("utf-8").split("\n"), EXPECTED_ROWS + [""])
-
-    def test_no_keyboard_does_not_wait(self):
-        for stdin in (subprocess.DEVNULL, "closed"):
-            with self.subTest(stdin=stdin):
-                closed = stdin == "closed"
-                done = subprocess.run(
-                    [DEMO, "wait"], stdout=subprocess.PIPE, timeout=TIMEOUT,
-                    stdin=None if closed else stdin, preexec_fn=(lambda: os.close(0)) if closed else None)
-                self.assertEqual((done.returncode, done.stdout), (0, b"press a key\ndone\n"))
 
     def test_waits_for_a_key(self):
         run = self.run_pty("wait")

@@ -20,21 +20,15 @@ Only bytes 7, 8, 10 and 13 act on the board's screen (bell, backspace, line
 feed, carriage return); they are checked for doing just what the DOS screen
 does with them.
 """
-import fcntl
 import os
 import re
-import select
-import shutil
-import struct
 import subprocess
-import tempfile
-import termios
-import time
 import unittest
 
 import pyte
 
-from board import BoardTestCase, _env, _parse_capture, caller_line, command, crlf, dos_path, laston, run
+from board import (DOS_COLOURS, BoardTestCase, PtyRun, _env, caller_line, command, crlf, dos_path, emulate, laston,
+                   run, tmux_screen)
 
 ROWS = 200  # tall enough that no run scrolls: every row stays comparable
 TIMEOUT = 30
@@ -138,9 +132,6 @@ def log_line(k, name, flag=" "):
 
 # ---- colours as pyte keeps them -----------------------------------------
 
-DOS_COLOURS = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "white"]
-
-
 def colour(fg, bg=0, blink=False):
     """A DOS colour as pyte's cell shows it: the name of the colour, bold
     for the bright half (pyte 0.8 has no bright colours), the background,
@@ -148,28 +139,8 @@ def colour(fg, bg=0, blink=False):
     return (DOS_COLOURS[fg & 7], fg >= 8, DOS_COLOURS[bg], blink)
 
 
-class Screen(pyte.Screen):
-    """pyte keeps no blink flag: blink (SGR 5, off 25) goes into the
-    strikethrough flag, which the programs never set. What the terminal
-    would answer into the keyboard is kept."""
-
-    def __init__(self, *args):
-        super().__init__(*args)
-        self.answers = ""
-
-    def select_graphic_rendition(self, *attrs, **kwargs):
-        attrs = [9 if a == 5 else 29 if a == 25 else a for a in attrs]
-        super().select_graphic_rendition(*attrs, **kwargs)
-
-    def write_process_input(self, data):
-        self.answers += data
-
-
-def emulate(output):
-    screen = Screen(80, ROWS)
-    stream = pyte.ByteStream(screen)
-    stream.feed(output)
-    return screen, stream
+def emulate_tall(output):
+    return emulate(output, ROWS)
 
 
 def terminal_state(screen, stream):
@@ -179,7 +150,7 @@ def terminal_state(screen, stream):
             "cursor hidden": screen.cursor.hidden, "utf-8": stream.use_utf8, "answers": screen.answers}
 
 
-FRESH = terminal_state(*emulate(b""))
+FRESH = terminal_state(*emulate_tall(b""))
 
 # ---- the raw bytes --------------------------------------------------------
 
@@ -216,83 +187,40 @@ def raw_faults(output, terminal=True):
 
 # ---- running on a pseudo-terminal ----------------------------------------
 
-def take_terminal():
-    # In the child, after setsid: the pty becomes its controlling terminal.
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-
 def run_on_pty(program, cwd, key_after=None):
     """Runs program on a fresh 80-column pty; presses a key once key_after
     has been shown and the program reads the keyboard raw. Returns the exit
     code, the output and whether the terminal settings came back as they
     were."""
-    master, slave = os.openpty()
-    try:
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, 80, 0, 0))
-        before = termios.tcgetattr(slave)
-        proc = subprocess.Popen(command(program), cwd=cwd, env=_env(), stdin=slave, stdout=slave,
-                                stderr=subprocess.PIPE, start_new_session=True, preexec_fn=take_terminal)
-        output = bytearray()
+    with PtyRun(command(program), rows=ROWS, cwd=cwd, env=_env(), stderr=subprocess.PIPE) as pty_run:
         pressed = key_after is None
-        deadline = time.monotonic() + TIMEOUT
-        try:
-            while True:
-                ended = proc.poll() is not None
-                ready, _, _ = select.select([master], [], [], 0.02 if not ended else 0.2)
-                if ready:
-                    output += os.read(master, 65536)
-                elif ended:
-                    break
-                if not pressed and key_after in output and not termios.tcgetattr(slave)[3] & termios.ICANON:
-                    os.write(master, b"x")
-                    pressed = True
-                if time.monotonic() > deadline:
-                    raise AssertionError(f"{program} did not end; output so far: {bytes(output)!r}")
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-            proc.wait()
-            errors = proc.stderr.read()
-            proc.stderr.close()
+
+        def ended():
+            nonlocal pressed
+            if not pressed and key_after in pty_run.out and pty_run.raw():
+                os.write(pty_run.master, b"x")
+                pressed = True
+            return pty_run.proc.poll() is not None
+
+        pty_run.wait_until(ended, TIMEOUT, f"the end of {program}")
+        pty_run.read_for(0.2)
+        errors = pty_run.proc.stderr.read()
         if errors:
             raise AssertionError(f"{program} wrote to standard error: {errors!r}")
-        return proc.returncode, bytes(output), termios.tcgetattr(slave) == before
-    finally:
-        os.close(master)
-        os.close(slave)
+        return pty_run.proc.returncode, bytes(pty_run.out), pty_run.settings_kept()
 
 
 def replay_in_tmux(output, title="sysop-title", window="sysop-window"):
     """Replays output in a tmux pane whose title and window name are set
     first (window renames by the output allowed), then writes "END".
-    Returns the rows as Cells (board._parse_capture), the pane title, the
+    Returns the rows as Cells (board.tmux_screen), the pane title, the
     window name and whether the alternate screen is on."""
-    if shutil.which("tmux") is None:
-        raise unittest.SkipTest("tmux is not installed")
-    work = tempfile.mkdtemp(prefix="replay-")
-    try:
-        raw = os.path.join(work, "raw")
-        with open(raw, "wb") as f:
-            f.write(output)
-        sock = f"inject-{os.getpid()}-{time.time_ns()}"
-        tmux = ["tmux", "-L", sock, "-f", "/dev/null"]
-        shell = (f"tmux -L {sock} wait-for go; stty -onlcr; cat {raw}; printf END; "
-                 f"tmux -L {sock} wait-for -S shown; sleep 60")
-        subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", str(ROWS), "sh", "-c", shell], check=True)
-        try:
-            for step in (["set-option", "-g", "allow-rename", "on"], ["select-pane", "-T", title],
-                         ["rename-window", window], ["wait-for", "-S", "go"]):
-                subprocess.run(tmux + step, check=True)
-            subprocess.run(tmux + ["wait-for", "shown"], check=True, timeout=TIMEOUT)
-            state = subprocess.run(tmux + ["display-message", "-p", "#{pane_title}\t#{window_name}\t#{alternate_on}"],
-                                   check=True, stdout=subprocess.PIPE).stdout.decode().rstrip("\n").split("\t")
-            captured = subprocess.run(tmux + ["capture-pane", "-p", "-e", "-S", "-", "-E", "-"],
-                                      check=True, stdout=subprocess.PIPE).stdout
-        finally:
-            subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    return _parse_capture(captured.decode("utf-8")), state[0], state[1], state[2] == "1"
+    cells, state = tmux_screen(
+        output + b"END", ROWS, timeout=TIMEOUT,
+        before=(["set-option", "-g", "allow-rename", "on"], ["select-pane", "-T", title], ["rename-window", window]),
+        ask="#{pane_title}\t#{window_name}\t#{alternate_on}")
+    title, window, alternate = state.split("\t")
+    return cells, title, window, alternate == "1"
 
 
 # ---- the board ------------------------------------------------------------
@@ -346,7 +274,7 @@ class InjectionCase(BoardTestCase):
         self.assertTrue(settings_back, "the terminal settings are restored")
         self.assertEqual(raw_faults(output), [])
 
-        screen, stream = emulate(output)
+        screen, stream = emulate_tall(output)
         shown = [row.rstrip(" ") for row in screen.display]
         self.assertEqual(shown, lines + [""] * (ROWS - len(lines)), "the screen is the piped lines")
         self.assertEqual(terminal_state(screen, stream), FRESH)
@@ -432,7 +360,7 @@ class HostileTextTest(InjectionCase):
             with self.subTest(data=data):
                 if data not in own:
                     self.assertNotEqual(raw_faults(b"ok" + data), [])
-        screen, stream = emulate(b"before\r\n" + b"".join(ESCAPES))
+        screen, stream = emulate_tall(b"before\r\n" + b"".join(ESCAPES))
         state = terminal_state(screen, stream)
         for key in ("title", "icon name", "modes", "margins", "charset", "cursor hidden", "utf-8", "answers"):
             self.assertNotEqual(state[key], FRESH[key], key)

@@ -8,7 +8,6 @@ redirected to D:\\OUT.TXT, or the text screen with its attribute bytes in
 D:\\SCREEN.BIN. DOSBox takes its DOS date from the host clock when it starts,
 so it runs under faketime.
 """
-import contextlib
 import dataclasses
 import os
 import shutil
@@ -20,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "blackbox"))
 
-from board import FIXED_DATE, BoardTestCase, faked_date  # noqa: E402  (the shared layouts)
+from board import FIXED_DATE, BoardTestCase, faked_date, snapshot  # noqa: E402  (the shared layouts)
 
 DOS_BIN = os.environ.get("BOARD_DOS_BIN", os.path.join(ROOT, "build-dos"))
 PROGRAMS = {"hider": "HIDER.COM", "colorizer": "COLORIZ.COM"}
@@ -201,22 +200,4 @@ class DosBoardCase(BoardTestCase):
 
     def snapshot(self):
         """Every file of the board with its bytes, by relative path."""
-        files = {}
-        for folder, _, names in os.walk(self.board):
-            for name in names:
-                path = os.path.join(folder, name)
-                with open(path, "rb") as f:
-                    files[os.path.relpath(path, self.board)] = f.read()
-        return files
-
-
-@contextlib.contextmanager
-def read_only_file(path):
-    """path made read-only for everybody, root and DOSBox included: a
-    read-only bind mount of the file over itself (root only)."""
-    subprocess.run(["mount", "--bind", path, path], check=True)
-    try:
-        subprocess.run(["mount", "-o", "remount,ro,bind", path], check=True)
-        yield
-    finally:
-        subprocess.run(["umount", path], check=True)
+        return snapshot(self.board, modes=False)

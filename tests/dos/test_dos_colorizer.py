@@ -10,8 +10,8 @@ import datetime
 import os
 import unittest
 
-from dosbox import DosBoardCase, read_only_file, run_dos  # first: it finds board.py
-from board import SmallDisk, code, crlf, is_root, laston  # noqa: E402
+from dosbox import DosBoardCase, run_dos  # first: it finds board.py
+from board import code, crlf, laston, read_only_mount, root_only, small_disk  # noqa: E402
 
 HEADING = b"Call#   Username/BBS Name                     User/Network Number"
 RULE65 = bytes([196]) * 65
@@ -170,21 +170,18 @@ class FailureTest(ColorizerCase):
         before = self.snapshot()
         self.assert_report(self.colorize(), 100, before)
 
-    @unittest.skipUnless(is_root(), "a read-only file for root needs a read-only bind mount")
+    @root_only("a read-only file for root needs a read-only bind mount")
     def test_read_only_log_stops_with_5(self):
         self.lay_out()
         before = self.snapshot()
-        with read_only_file(self.path("BBS/CALLERS.LOG")):
+        with read_only_mount(self.path("BBS/CALLERS.LOG")):
             run = self.colorize()
         self.assert_report(run, 5, before)
         self.assertEqual(run.lines[-2], "Colorizing CALLERS.LOG")
 
-    @unittest.skipUnless(is_root(), "a small real disk (tmpfs) needs root")
+    @root_only("a small real disk (tmpfs) needs root")
     def test_full_disk_stops_with_101_and_keeps_the_old_log(self):
-        disk = SmallDisk("64k")
-        self.addCleanup(disk.close)
-        if not disk.mounted:
-            self.skipTest("tmpfs could not be mounted")
+        disk = small_disk(self)
         self.board = disk.path
         os.makedirs(self.path("BBS"))
         # Eight long slots: a log larger than DOSBox's own buffer on the host.

@@ -10,8 +10,8 @@ import datetime
 import os
 import unittest
 
-from dosbox import DosBoardCase, read_only_file, run_dos  # first: it finds board.py
-from board import SmallDisk, caller_line, code, crlf, is_root, laston, slot  # noqa: E402
+from dosbox import DosBoardCase, run_dos  # first: it finds board.py
+from board import caller_line, code, crlf, laston, read_only_mount, root_only, slot, small_disk  # noqa: E402
 
 # Colours of lines 6-13: title, heading, rule, new user, baud, name,
 # column 7, call number.
@@ -232,22 +232,19 @@ class FailureTest(HiderCase):
         before = self.snapshot()
         self.assert_report(self.hide(), 106, before)
 
-    @unittest.skipUnless(is_root(), "a read-only file for root needs a read-only bind mount")
+    @root_only("a read-only file for root needs a read-only bind mount")
     def test_read_only_log_stops_with_5(self):
         self.lay_out()
         log = self.read("BBS/CALLERS.LOG")
-        with read_only_file(self.path("BBS/CALLERS.LOG")):
+        with read_only_mount(self.path("BBS/CALLERS.LOG")):
             run = self.hide()
         self.assert_report(run, 5)
         self.assertEqual(self.read("BBS/CALLERS.LOG"), log)
         self.assertEqual(self.listing("BBS"), ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
 
-    @unittest.skipUnless(is_root(), "a small real disk (tmpfs) needs root")
+    @root_only("a small real disk (tmpfs) needs root")
     def test_full_disk_stops_with_101_and_keeps_the_old_log(self):
-        disk = SmallDisk("64k")
-        self.addCleanup(disk.close)
-        if not disk.mounted:
-            self.skipTest("tmpfs could not be mounted")
+        disk = small_disk(self)
         self.board = disk.path
         os.makedirs(self.path("BBS"))
         self.lay_out()

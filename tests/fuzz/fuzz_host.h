@@ -20,6 +20,7 @@
 #include "host.h"
 #include "memory_files.h"
 #include "short_string.h"
+#include "str_testing.h"
 
 namespace fuzz {
 
@@ -85,13 +86,6 @@ inline bool ReportIs(int code) {
 template <int N>
 std::string Bytes(const ShortString<N>& s) {
   return std::string(reinterpret_cast<const char*>(s.ch), static_cast<size_t>(Length(s)));
-}
-
-inline Str ToStr(const std::string& text) {
-  Str s;
-  s.len = static_cast<uint8_t>(text.size() < 255 ? text.size() : 255);
-  for (int i = 0; i < s.len; ++i) s.ch[i] = static_cast<uint8_t>(text[static_cast<size_t>(i)]);
-  return s;
 }
 
 /// A little-endian 16-bit value from two bytes.

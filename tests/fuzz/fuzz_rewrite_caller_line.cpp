@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board_bytes.h"
 #include "fuzz_host.h"
 #include "hider.h"
 #include "reference.h"
@@ -69,13 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string names[3];
   for (int i = 0; i < 3; ++i) {
     names[i] = in.Take(in.Byte());
-    c.HiddenNames[i] = fuzz::ToStr(names[i]);
+    c.HiddenNames[i] = S(names[i]);
   }
   const std::string old = in.Take(Capacity);
 
   // Exactly the line's own bytes on the heap: a read past them meets a red zone.
   auto* line = new ShortString<CallerLogLineLength>;
-  Store(*line, fuzz::ToStr(old));
+  Store(*line, S(old));
   const bool kept = RewriteCallerLine(*line, c);
   const std::string result = fuzz::Bytes(*line);
 
@@ -86,11 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(kept == expectKept);
   if (kept) {
     for (const std::string& name : names) FUZZ_CHECK(name.empty() || result.find(name) == std::string::npos);
-    FUZZ_CHECK(result.find('\xC4') == std::string::npos);
-    FUZZ_CHECK(result.find('\x11') == std::string::npos);
+    FUZZ_CHECK(result.find(static_cast<char>(RuleByte)) == std::string::npos);
+    FUZZ_CHECK(result.find(static_cast<char>(EndMarkerByte)) == std::string::npos);
   }
 
-  Store(*line, fuzz::ToStr(old));
+  Store(*line, S(old));
   FUZZ_CHECK(RewriteCallerLine(*line, c) == kept);
   FUZZ_CHECK(fuzz::Bytes(*line) == result);
   delete line;

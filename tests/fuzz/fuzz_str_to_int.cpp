@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The bytes past the length carry no meaning: poisoned, so a read of
   // them stops the run.
   Str* s = new Str;
-  *s = fuzz::ToStr(text);
+  *s = S(text);
   uint8_t* unused = s->ch + s->len;
   const size_t unusedSize = sizeof(Str) - 1 - s->len;
   ASAN_POISON_MEMORY_REGION(unused, unusedSize);
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The decimal text of the result reads back as the result.
   FUZZ_CHECK(StrToInt(IntToStr(n)) == n);
   // Blanks in front change nothing, as long as the text still fits.
-  if (text.size() < 255) FUZZ_CHECK(StrToInt(fuzz::ToStr(" " + text)) == n);
+  if (text.size() < 255) FUZZ_CHECK(StrToInt(S(" " + text)) == n);
   delete s;
   return 0;
 }

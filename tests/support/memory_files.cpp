@@ -27,8 +27,6 @@ struct PlannedFailure {
 
 constexpr int CallKinds = 9;
 
-Host g_saved;
-bool g_installed = false;
 std::map<std::string, std::string> g_files;
 std::set<std::string> g_readOnly;
 std::map<HostHandle, OpenFile> g_open;
@@ -206,8 +204,6 @@ Str MemLastErrorDetail() {
 }  // namespace
 
 void InstallMemoryFiles() {
-  if (!g_installed) g_saved = g_host;
-  g_installed = true;
   g_files.clear();
   g_readOnly.clear();
   g_open.clear();
@@ -231,22 +227,6 @@ void InstallMemoryFiles() {
   g_host.fileState = MemFileState;
   g_host.replaceGuard = MemReplaceGuard;
   g_host.lastErrorDetail = MemLastErrorDetail;
-}
-
-void RemoveMemoryFiles() {
-  if (!g_installed) return;
-  g_host.open = g_saved.open;
-  g_host.read = g_saved.read;
-  g_host.write = g_saved.write;
-  g_host.seek = g_saved.seek;
-  g_host.close = g_saved.close;
-  g_host.replaceBegin = g_saved.replaceBegin;
-  g_host.replaceCommit = g_saved.replaceCommit;
-  g_host.replaceAbort = g_saved.replaceAbort;
-  g_host.fileState = g_saved.fileState;
-  g_host.replaceGuard = g_saved.replaceGuard;
-  g_host.lastErrorDetail = g_saved.lastErrorDetail;
-  g_installed = false;
 }
 
 std::map<std::string, std::string>& MemoryFiles() { return g_files; }

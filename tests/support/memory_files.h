@@ -25,6 +25,7 @@
 
 #include "files.h"
 #include "host.h"
+#include "host_patch.h"
 
 /// The kinds of file call, for counting and for planned failures.
 enum class MemoryCall { Open, Read, Write, Seek, Close, ReplaceBegin, ReplaceCommit, FileState, ReplaceGuard };
@@ -32,10 +33,8 @@ enum class MemoryCall { Open, Read, Write, Seek, Close, ReplaceBegin, ReplaceCom
 /// Puts the memory layer in place of the host's file entries (open, read,
 /// write, seek, close, replaceBegin, replaceCommit, replaceAbort, fileState,
 /// replaceGuard, lastErrorDetail) and starts it empty: no files, no handles, every count 0,
-/// no planned failure, reads unlimited.
+/// no planned failure, reads unlimited. (A HostPatch puts the host's back.)
 void InstallMemoryFiles();
-/// Puts back the entries that InstallMemoryFiles replaced.
-void RemoveMemoryFiles();
 
 /// The files: path -> content. Tests put files here and look at them here.
 std::map<std::string, std::string>& MemoryFiles();
@@ -60,7 +59,7 @@ int MemoryOpenHandles();
 
 /// A test over the in-memory files: installed for each test, with the
 /// automatic stop on and no error pending, and everything put back after it.
-class MemoryFilesTest : public ::testing::Test {
+class MemoryFilesTest : public HostPatchTest {
  protected:
   void SetUp() override {
     InstallMemoryFiles();
@@ -71,6 +70,5 @@ class MemoryFilesTest : public ::testing::Test {
     SetAutomaticStop(true);
     TakeIoError();
     RecordOpenMode = 2;
-    RemoveMemoryFiles();
   }
 };

@@ -4,17 +4,8 @@
 
 namespace {
 
-Host g_saved;
-bool g_haveSaved = false;
 std::vector<RecordedByte> g_recorded;
 HostDate g_fixedDate{2026, 12, 21};
-
-void Save() {
-  if (!g_haveSaved) {
-    g_saved = g_host;
-    g_haveSaved = true;
-  }
-}
 
 uint8_t RecordingStart() { return 7; }
 void RecordingClear(uint8_t) {}
@@ -45,7 +36,6 @@ void NoPause(uint32_t) {}
 }  // namespace
 
 void InstallRecordingConsole() {
-  Save();
   g_recorded.clear();
   g_host.consoleStart = RecordingStart;
   g_host.consoleClear = RecordingClear;
@@ -65,14 +55,12 @@ std::string RecordedBytes() {
 void ClearRecordedConsole() { g_recorded.clear(); }
 
 void InstallFixedClock(uint16_t year, uint16_t month, uint16_t day) {
-  Save();
   g_fixedDate = HostDate{year, month, day};
   g_host.today = FixedToday;
   g_host.pause = NoPause;
 }
 
 void InstallStopCatcher() {
-  Save();
   g_report.clear();
   g_host.exit = StopHere;
   g_host.report = CaptureReport;
@@ -86,8 +74,3 @@ int RunCatchingStop(void (*run)()) {
 }
 
 const std::string& CaughtReport() { return g_report; }
-
-void RestoreHost() {
-  if (g_haveSaved) g_host = g_saved;
-  g_haveSaved = false;
-}

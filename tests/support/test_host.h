@@ -1,6 +1,7 @@
 // Test seams over the host table: a console that records every shown cell,
-// a fixed clock and a pause that returns at once. Each installer keeps the
-// entries it replaces; RestoreHost puts them all back.
+// a fixed clock and a pause that returns at once, an exit that is caught.
+// The installers replace entries of g_host; a HostPatch (host_patch.h) puts
+// them back.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "host.h"
+#include "host_patch.h"
+#include "memory_files.h"
 
 struct RecordedByte {
   uint8_t byte;
@@ -36,5 +39,15 @@ int RunCatchingStop(void (*run)());
 /// The last report written since the catcher was installed or last run.
 const std::string& CaughtReport();
 
-/// Puts back every entry an installer replaced.
-void RestoreHost();
+/// A run of a program's steps over the in-memory files: the recording
+/// console, the fixed clock of Monday December 21, 2026, and the stop catcher,
+/// installed for each test on top of MemoryFilesTest's files.
+class MemoryRunTest : public MemoryFilesTest {
+ protected:
+  void SetUp() override {
+    MemoryFilesTest::SetUp();
+    InstallRecordingConsole();
+    InstallFixedClock(2026, 12, 21);
+    InstallStopCatcher();
+  }
+};

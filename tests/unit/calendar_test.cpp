@@ -21,10 +21,7 @@ struct DateCase {
   const char* todayText;
 };
 
-class DateLines : public ::testing::Test {
- protected:
-  void TearDown() override { RestoreHost(); }
-};
+class DateLines : public HostPatchTest {};
 
 TEST_F(DateLines, WorkedDates) {
   const DateCase cases[] = {
@@ -44,12 +41,12 @@ TEST_F(DateLines, WorkedDates) {
   };
   for (const DateCase& k : cases) {
     SCOPED_TRACE(k.longLine);
+    HostPatch patch;
     InstallFixedClock(k.year, k.month, k.day);
     EXPECT_EQ(DayNumber(k.year, k.month, k.day), k.dayNumber);
     EXPECT_EQ(Of(LongDateLine()), k.longLine);
     EXPECT_EQ(Of(ShortDateLine()), k.shortLine);
     EXPECT_EQ(Of(TodayText()), k.todayText);
-    RestoreHost();
   }
 }
 

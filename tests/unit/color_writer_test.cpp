@@ -64,13 +64,12 @@ Shown ShowColored(const Str& text) {
   return Shown{Cells(0, 4), Cells(4, n - 4), Cells(n - 4, n)};
 }
 
-class ColorConsole : public ::testing::Test {
+class ColorConsole : public HostPatchTest {
  protected:
   void SetUp() override {
     InstallRecordingConsole();
     StartConsole();
   }
-  void TearDown() override { RestoreHost(); }
 };
 
 struct ColoredCase {

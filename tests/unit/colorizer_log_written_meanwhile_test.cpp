@@ -30,20 +30,10 @@ std::string Laston(std::initializer_list<std::string> slots) {
   return record;
 }
 
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-class ColorizerLogWrittenMeanwhile : public MemoryFilesTest {
+class ColorizerLogWrittenMeanwhile : public MemoryRunTest {
  protected:
   void SetUp() override {
-    saved_ = g_host;
-    MemoryFilesTest::SetUp();
-    InstallRecordingConsole();
-    InstallFixedClock(2026, 12, 21);
-    InstallStopCatcher();
+    MemoryRunTest::SetUp();
     g_colorizer = ColorizerState{};
     ColorizerConfig& c = g_colorizer.Config;
     c.BoardName = S("My Board");
@@ -57,20 +47,12 @@ class ColorizerLogWrittenMeanwhile : public MemoryFilesTest {
     c.DataDir = S("C:\\BBS");
     MemoryFiles()[kLaston] = Laston({"812: Caller One, Sample Net", "77: Sysop #1"});
   }
-  void TearDown() override {
-    RestoreHost();
-    MemoryFilesTest::TearDown();
-    g_host = saved_;
-  }
-
   int Colorize() {
     return RunCatchingStop([] {
       LoadLastCallers();
       GenerateCallerLog();
     });
   }
-
-  Host saved_;
 };
 
 TEST_F(ColorizerLogWrittenMeanwhile, ALogWrittenMeanwhileMakesItReadTheSlotsAgain) {
@@ -89,9 +71,9 @@ TEST_F(ColorizerLogWrittenMeanwhile, ALogWrittenMeanwhileMakesItReadTheSlotsAgai
     EXPECT_NE(log.find("Caller One"), std::string::npos);
     EXPECT_EQ(log.find("Sysop"), std::string::npos) << "a log of the slots from before hider's cleaning";
     const std::string shown = RecordedBytes();
-    EXPECT_EQ(Count(shown, "Reading C:\\BBS\\LASTON.DAT"), 2);
-    EXPECT_EQ(Count(shown, kAgain), 1);
-    EXPECT_EQ(Count(shown, "All done with CALLERS.LOG"), 1);
+    EXPECT_EQ(CountOf(shown, "Reading C:\\BBS\\LASTON.DAT"), 2);
+    EXPECT_EQ(CountOf(shown, kAgain), 1);
+    EXPECT_EQ(CountOf(shown, "All done with CALLERS.LOG"), 1);
     EXPECT_EQ(MemoryCallCount(MemoryCall::ReplaceCommit), 2);
     EXPECT_EQ(MemoryOpenHandles(), 0);
     TearDown();
@@ -106,7 +88,7 @@ TEST_F(ColorizerLogWrittenMeanwhile, ALogThatKeepsChangingStopsTheRunWith32) {
   EXPECT_EQ(Colorize(), 32);
   EXPECT_EQ(CaughtReport(), "Runtime error 032 at CloseFile C:\\BBS\\callers.log (another program changed the file).\r\n");
   EXPECT_EQ(MemoryFiles()[kLog], "the board's old log\r\n1\r\n2\r\n3\r\n4\r\n");
-  EXPECT_EQ(Count(RecordedBytes(), kAgain), 3);
+  EXPECT_EQ(CountOf(RecordedBytes(), kAgain), 3);
   EXPECT_EQ(MemoryOpenHandles(), 0);
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board_bytes.h"
 #include "files.h"
 #include "hider.h"
 #include "memory_files.h"
@@ -37,7 +38,9 @@ std::string Caller(int number, const std::string& name) {
   return line + "2400    1";
 }
 
-std::string Code(int n) { return std::string("\x03") + std::to_string(n); }
+std::string Byte(uint8_t b) { return std::string(1, static_cast<char>(b)); }
+
+std::string Code(int n) { return Byte(ColorCodeByte) + std::to_string(n); }
 
 // The line as hider writes it with the colours of kConfigLines: codes before
 // columns 1, 7, 9 and 54.
@@ -51,7 +54,7 @@ std::string Rule() {
   const int dashes[] = {5, 1, 44, 5, 3, 7};
   for (int part = 0; part < 6; ++part) {
     if (part > 0) r += ' ';
-    r += std::string(dashes[part], '\xc4');
+    r += std::string(dashes[part], static_cast<char>(RuleByte));
   }
   return r;
 }
@@ -61,26 +64,17 @@ std::string NewLog(std::initializer_list<std::string> callers) {
                           Code(2) + "Call#   Name/User Number                             Baud  Tdy   New?",
                           Code(3) + Rule()});
   for (const std::string& c : callers) out += Rewritten(c) + "\r\n";
-  return out + Crlf({Code(3) + Rule(), "\x11"});
+  return out + Crlf({Code(3) + Rule(), Byte(EndMarkerByte)});
 }
 
 const std::string kOld = Crlf({"Old Board callers", "", "Call#   Name", Caller(1, "Ada Quill"),
                                Caller(2, "Sysop"), Caller(3, "Bram Ostler")});
 
-class LogWrittenMeanwhile : public MemoryFilesTest {
+class LogWrittenMeanwhile : public MemoryRunTest {
  protected:
   void SetUp() override {
-    saved_ = g_host;
-    MemoryFilesTest::SetUp();
-    InstallRecordingConsole();
-    InstallFixedClock(2026, 12, 21);
-    InstallStopCatcher();
+    MemoryRunTest::SetUp();
     Reset();
-  }
-  void TearDown() override {
-    RestoreHost();
-    MemoryFilesTest::TearDown();
-    g_host = saved_;
   }
 
   // A fresh board: no call counted, nothing shown, the old log in place.
@@ -102,14 +96,6 @@ class LogWrittenMeanwhile : public MemoryFilesTest {
   }
 
   static std::string& Log() { return MemoryFiles()[kLog]; }
-
-  static int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
-
-  Host saved_;
 };
 
 TEST_F(LogWrittenMeanwhile, LinesAppendedGoInBeforeTheClosingLines) {
@@ -124,9 +110,9 @@ TEST_F(LogWrittenMeanwhile, LinesAppendedGoInBeforeTheClosingLines) {
   EXPECT_EQ(MemoryOpenHandles(), 0);
   // The console shows each line once, in the order of the file.
   const std::string shown = RecordedBytes();
-  EXPECT_EQ(Count(shown, "Dot Pellam"), 1);
+  EXPECT_EQ(CountOf(shown, "Dot Pellam"), 1);
   EXPECT_LT(shown.find("Cyd Marrow"), shown.find("Dot Pellam"));
-  EXPECT_EQ(Count(shown, kAgain), 0);
+  EXPECT_EQ(CountOf(shown, kAgain), 0);
 }
 
 TEST_F(LogWrittenMeanwhile, AByte26WrittenOverByTheBoardGivesItsLines) {
@@ -169,7 +155,7 @@ TEST_F(LogWrittenMeanwhile, ALogChangedOtherwiseIsRewrittenAnew) {
     BeforeMemoryCall(MemoryCall::ReplaceCommit, 1, [log] { Log() = log; });
     EXPECT_EQ(Rewrite(), -1) << CaughtReport();
     EXPECT_EQ(Log(), c.after);
-    EXPECT_EQ(Count(RecordedBytes(), kAgain), 1);
+    EXPECT_EQ(CountOf(RecordedBytes(), kAgain), 1);
     EXPECT_EQ(MemoryCallCount(MemoryCall::ReplaceCommit), 2);
     EXPECT_EQ(MemoryOpenHandles(), 0);
   }
@@ -181,7 +167,7 @@ TEST_F(LogWrittenMeanwhile, ALogThatKeepsChangingStopsTheRunWith32) {
   EXPECT_EQ(Rewrite(), 32);
   EXPECT_EQ(CaughtReport(), "Runtime error 032 at CloseFile C:\\BBS\\callers.log (another program changed the file).\r\n");
   EXPECT_EQ(Log(), Crlf({"Other 4"}));
-  EXPECT_EQ(Count(RecordedBytes(), kAgain), 3);
+  EXPECT_EQ(CountOf(RecordedBytes(), kAgain), 3);
   EXPECT_EQ(MemoryOpenHandles(), 0);
 }
 
@@ -198,7 +184,7 @@ TEST_F(LogWrittenMeanwhile, ALogThatNeverHoldsStillStopsTheRunToo) {
   for (int n = 2; n <= 500; ++n)
     BeforeMemoryCall(MemoryCall::FileState, n, [n] { Log() += Caller(n, "Gil Hawthorn") + "\r\n"; });
   EXPECT_EQ(Rewrite(), 32);
-  EXPECT_EQ(Count(RecordedBytes(), kAgain), 3);
+  EXPECT_EQ(CountOf(RecordedBytes(), kAgain), 3);
   EXPECT_EQ(MemoryOpenHandles(), 0);
 }
 

@@ -55,7 +55,7 @@ TEST_F(LastCallersFile, CreateLeavesExactly1288ZeroBytesAndClosesTheFile) {
   CreateLastCallers(S(kPath));
   EXPECT_EQ(MemoryFiles()[kPath], std::string(1288, '\0'));
   EXPECT_EQ(MemoryOpenHandles(), 0);
-  // Over an existing file it stops instead: create_new_test.cpp.
+  // Over an existing file it stops instead: posix/create_new_test.cpp.
 }
 
 TEST_F(LastCallersFile, OpenUsesReadWriteDenyNone) {

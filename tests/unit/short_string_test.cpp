@@ -9,22 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "short_string.h"
+#include "str_testing.h"
 
 namespace {
-
-// A text of capacity N from a test string, built without the code under test.
-template <int N = 255>
-ShortString<N> S(const std::string& text) {
-  ShortString<N> s;
-  s.len = static_cast<uint8_t>(text.size() < static_cast<size_t>(N) ? text.size() : static_cast<size_t>(N));
-  for (int i = 0; i < s.len; ++i) s.ch[i] = static_cast<uint8_t>(text[i]);
-  return s;
-}
-
-template <int N>
-std::string Of(const ShortString<N>& s) {
-  return std::string(reinterpret_cast<const char*>(s.ch), s.len);
-}
 
 // n characters, none repeated within 200, so that a shifted or dropped
 // character shows.

@@ -11,34 +11,14 @@ import tempfile
 import time
 import unittest
 
-from board import DRIVE, RUNNER, TEST_BIN, _env, find_row, row_text, run_on_terminal
+from board import DRIVE, find_row, row_text, run_on_terminal
 from test_colorizer import BANNER, ColorizerCase, SAMPLE_SLOTS
-from test_terminal import EXPECTED_ROWS
+from test_terminal import RedirectedConsoleChecks, demo
 from windows_board import windows_only
-
-DEMO = os.path.join(TEST_BIN, "console_demo.exe")
-
-
-def demo(*args, **kwargs):
-    return subprocess.run([*RUNNER, DEMO, *args], stdout=subprocess.PIPE, env=_env(), timeout=60, **kwargs)
 
 
 @windows_only
-class RedirectedConsoleTest(unittest.TestCase):
-
-    def test_plain_text_on_pipe(self):
-        done = demo(stdin=subprocess.DEVNULL)
-        self.assertEqual(done.returncode, 0)
-        self.assertEqual([b for b in done.stdout if b < 32 or b == 127], [10] * len(EXPECTED_ROWS))
-        self.assertEqual(done.stdout.decode("utf-8").split("\n"), EXPECTED_ROWS + [""])
-
-    def test_no_keyboard_does_not_wait(self):
-        for stdin in (subprocess.DEVNULL, "closed"):
-            with self.subTest(stdin=stdin):
-                closed = stdin == "closed"
-                done = demo("wait", stdin=None if closed else stdin,
-                            preexec_fn=(lambda: os.close(0)) if closed else None)
-                self.assertEqual((done.returncode, done.stdout), (0, b"press a key\ndone\n"))
+class RedirectedConsoleTest(RedirectedConsoleChecks, unittest.TestCase):
 
     def test_a_byte_on_standard_input_is_the_key(self):
         done = demo("wait", input=b"x")

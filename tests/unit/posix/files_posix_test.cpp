@@ -26,6 +26,8 @@
 
 #include "host.h"
 #include "posix/host_posix.h"
+#include "scratch_directory.h"
+#include "str_testing.h"
 
 namespace {
 
@@ -34,49 +36,15 @@ using Names = std::vector<std::string>;
 constexpr HostCreate Existing = HostCreate::OpenExisting;
 constexpr HostCreate Create = HostCreate::CreateOrTruncate;
 
+// A DOS path as the programs pass it; every path here fits a Str.
 Str P(const std::string& text) {
-  Str s;
-  s.len = 0;
   EXPECT_LE(text.size(), 255u) << text;
-  for (size_t i = 0; i < text.size() && i < 255; ++i) s.ch[s.len++] = static_cast<uint8_t>(text[i]);
-  return s;
+  return S(text);
 }
-
-std::string FromStr(const Str& s) { return std::string(reinterpret_cast<const char*>(s.ch), s.len); }
 
 std::string Backslashed(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
   return path;
-}
-
-void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0644) {
-  int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-  ASSERT_EQ(close(fd), 0);
-  ASSERT_EQ(chmod(path.c_str(), mode), 0);
-}
-
-std::string ReadFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return "<missing>";
-  std::string all;
-  char buf[4096];
-  ssize_t k;
-  while ((k = read(fd, buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(k));
-  close(fd);
-  return all;
-}
-
-Names ListDir(const std::string& path) {
-  Names names;
-  DIR* d = opendir(path.c_str());
-  if (d == nullptr) return {"<no directory>"};
-  while (dirent* e = readdir(d))
-    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -115,32 +83,21 @@ std::string ReadThroughHost(const std::string& path) {
   return all;
 }
 
-uint16_t WriteText(HostHandle h, const std::string& text) {
-  return g_host.write(h, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
-}
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-class FilesPosix : public ::testing::Test {
+class FilesPosix : public ScratchDirectoryTest {
  protected:
   void SetUp() override {
     descriptors_ = CountOpenDescriptors();
-    ASSERT_NE(getcwd(oldCwd_, sizeof oldCwd_), nullptr);
-    char templ[] = "/tmp/files_posix_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ScratchDirectoryTest::SetUp();
   }
 
   void TearDown() override {
     // Every test closes what it opens: the layer must not keep a descriptor.
     EXPECT_EQ(CountOpenDescriptors(), descriptors_);
     for (HostHandle h = 0; h < 64; ++h) g_host.close(h);  // a failed test's leftovers
-    EXPECT_EQ(chdir(oldCwd_), 0);
     if (!mounted_.empty()) {
       EXPECT_EQ(umount2(mounted_.c_str(), MNT_DETACH), 0);
     }
-    nftw(dir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    ScratchDirectoryTest::TearDown();
   }
 
   // Mounts a 64 KiB tmpfs on directory name; false (the test is skipped) when
@@ -154,15 +111,13 @@ class FilesPosix : public ::testing::Test {
     return true;
   }
 
-  std::string dir_;
   std::string mounted_;
-  char oldCwd_[4096];
   int descriptors_ = 0;
 };
 
 TEST_F(FilesPosix, OpenFailuresGiveDosErrorNumbers) {
-  WriteFile("file.dat", "plain");
-  WriteFile("ro.dat", "read-only", 0444);
+  PutFile("file.dat", "plain");
+  PutFile("ro.dat", "read-only", 0444);
   ASSERT_EQ(mkdir("sub", 0755), 0);
   ASSERT_EQ(symlink("loop2", "loop1"), 0);
   ASSERT_EQ(symlink("loop1", "loop2"), 0);
@@ -206,30 +161,30 @@ TEST_F(FilesPosix, OpenFailuresGiveDosErrorNumbers) {
       EXPECT_EQ(g_host.close(h), 0);
     } else {
       EXPECT_EQ(h, NoHostHandle);
-      EXPECT_EQ(FromStr(g_host.lastErrorDetail()), strerror(c.errnoKept));
+      EXPECT_EQ(Of(g_host.lastErrorDetail()), strerror(c.errnoKept));
     }
   }
   // Nothing was created, emptied or changed on the way.
-  EXPECT_EQ(ListDir("."), (Names{"file.dat", "loop1", "loop2", "ro.dat", "sub"}));
-  EXPECT_EQ(ReadFile("ro.dat"), "read-only");
+  EXPECT_EQ(ListDirectory("."), (Names{"file.dat", "loop1", "loop2", "ro.dat", "sub"}));
+  EXPECT_EQ(FileBytes("ro.dat"), "read-only");
   EXPECT_EQ(ModeOf("ro.dat"), 0444u);
-  EXPECT_EQ(ReadFile("file.dat"), "plain");
-  EXPECT_EQ(ListDir("sub"), Names{});
+  EXPECT_EQ(FileBytes("file.dat"), "plain");
+  EXPECT_EQ(ListDirectory("sub"), Names{});
 }
 
 TEST_F(FilesPosix, DetailKeepsTheLastFailure) {
-  WriteFile("file.dat", "x");
+  PutFile("file.dat", "x");
   HostHandle h = NoHostHandle;
   ASSERT_EQ(g_host.open(P("sub\\none.dat"), Existing, 0, &h), 3);
   ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0, &h), 0);  // a success clears nothing
-  EXPECT_EQ(FromStr(g_host.lastErrorDetail()), strerror(ENOENT));
+  EXPECT_EQ(Of(g_host.lastErrorDetail()), strerror(ENOENT));
   EXPECT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>("y"), 1), 5);
-  EXPECT_EQ(FromStr(g_host.lastErrorDetail()), strerror(EACCES));
+  EXPECT_EQ(Of(g_host.lastErrorDetail()), strerror(EACCES));
   EXPECT_EQ(g_host.close(h), 0);
 }
 
 TEST_F(FilesPosix, BadHandlesGiveSix) {
-  WriteFile("file.dat", "x");
+  PutFile("file.dat", "x");
   HostHandle closed = NoHostHandle;
   ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0, &closed), 0);
   ASSERT_EQ(g_host.close(closed), 0);
@@ -244,7 +199,7 @@ TEST_F(FilesPosix, BadHandlesGiveSix) {
     EXPECT_EQ(g_host.close(h), 6);
     EXPECT_EQ(g_host.replaceCommit(h), 6);
     g_host.replaceAbort(h);
-    EXPECT_EQ(FromStr(g_host.lastErrorDetail()), strerror(EBADF));
+    EXPECT_EQ(Of(g_host.lastErrorDetail()), strerror(EBADF));
   }
   // A plain handle is no replacement to commit, and stays usable.
   HostHandle h = NoHostHandle;
@@ -255,7 +210,7 @@ TEST_F(FilesPosix, BadHandlesGiveSix) {
 }
 
 TEST_F(FilesPosix, AccessModeLimitsReadAndWrite) {
-  WriteFile("file.dat", "abc");
+  PutFile("file.dat", "abc");
   HostHandle r = NoHostHandle, w = NoHostHandle;
   ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0x40, &r), 0);
   ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0x41, &w), 0);
@@ -265,11 +220,11 @@ TEST_F(FilesPosix, AccessModeLimitsReadAndWrite) {
   EXPECT_EQ(g_host.read(w, buf, sizeof buf, &got), 5);
   EXPECT_EQ(g_host.close(r), 0);
   EXPECT_EQ(g_host.close(w), 0);
-  EXPECT_EQ(ReadFile("file.dat"), "abc");
+  EXPECT_EQ(FileBytes("file.dat"), "abc");
 }
 
 TEST_F(FilesPosix, TableFullGivesFour) {
-  WriteFile("file.dat", "x");
+  PutFile("file.dat", "x");
   std::vector<HostHandle> open;
   uint16_t e = 0;
   while (open.size() < 100) {
@@ -283,7 +238,7 @@ TEST_F(FilesPosix, TableFullGivesFour) {
   HostHandle h = NoHostHandle;
   EXPECT_EQ(g_host.replaceBegin(P("new.log"), &h), 4);
   EXPECT_EQ(h, NoHostHandle);
-  EXPECT_EQ(ListDir("."), Names{"file.dat"});
+  EXPECT_EQ(ListDirectory("."), Names{"file.dat"});
   ASSERT_EQ(g_host.close(open.back()), 0);
   open.pop_back();
   ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0, &h), 0);
@@ -292,23 +247,23 @@ TEST_F(FilesPosix, TableFullGivesFour) {
 }
 
 TEST_F(FilesPosix, ReadWriteSeekAndTruncate) {
-  WriteFile("data.dat", "a much longer old content");
+  PutFile("data.dat", "a much longer old content");
   HostHandle h = NoHostHandle;
   // Created with access "read": the handle reads and writes all the same.
   ASSERT_EQ(g_host.open(P("data.dat"), Create, 0, &h), 0);
-  EXPECT_EQ(WriteText(h, "hello world"), 0);
+  EXPECT_EQ(WriteThroughHost(h, "hello world"), 0);
   EXPECT_EQ(g_host.seek(h, 6), 0);
   EXPECT_EQ(ReadAll(h), "world");
   EXPECT_EQ(g_host.seek(h, 0), 0);
-  EXPECT_EQ(WriteText(h, "J"), 0);
+  EXPECT_EQ(WriteThroughHost(h, "J"), 0);
   EXPECT_EQ(g_host.close(h), 0);
-  EXPECT_EQ(ReadFile("data.dat"), "Jello world");
+  EXPECT_EQ(FileBytes("data.dat"), "Jello world");
 
   // A larger piece than one system call may take, through the same file.
   std::string big(3 << 20, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
   ASSERT_EQ(g_host.open(P("DATA.DAT"), Existing, 0x42, &h), 0);
-  EXPECT_EQ(WriteText(h, big), 0);
+  EXPECT_EQ(WriteThroughHost(h, big), 0);
   EXPECT_EQ(g_host.seek(h, 0), 0);
   uint8_t buf[1 << 16];
   std::string back;
@@ -323,8 +278,8 @@ TEST_F(FilesPosix, ReadWriteSeekAndTruncate) {
 
 TEST_F(FilesPosix, NamesIgnoreAsciiCase) {
   ASSERT_EQ(mkdir("BBS", 0755), 0);
-  WriteFile("BBS/LASTON.DAT", "board");
-  WriteFile("BBS/\x8E" "X.DAT", "umlaut");  // code page 437 capital A-umlaut
+  PutFile("BBS/LASTON.DAT", "board");
+  PutFile("BBS/\x8E" "X.DAT", "umlaut");  // code page 437 capital A-umlaut
   struct Case {
     const char* path;
     const char* content;
@@ -346,29 +301,29 @@ TEST_F(FilesPosix, NamesIgnoreAsciiCase) {
 
 TEST_F(FilesPosix, CreateUsesAnExistingCaseVariant) {
   ASSERT_EQ(mkdir("BBS", 0755), 0);
-  WriteFile("BBS/CALLERS.LOG", "old log");
+  PutFile("BBS/CALLERS.LOG", "old log");
   HostHandle h = NoHostHandle;
   ASSERT_EQ(g_host.open(P("bbs\\callers.log"), Create, 0, &h), 0);
-  EXPECT_EQ(WriteText(h, "new"), 0);
+  EXPECT_EQ(WriteThroughHost(h, "new"), 0);
   EXPECT_EQ(g_host.close(h), 0);
-  EXPECT_EQ(ListDir("BBS"), Names{"CALLERS.LOG"});
-  EXPECT_EQ(ReadFile("BBS/CALLERS.LOG"), "new");
+  EXPECT_EQ(ListDirectory("BBS"), Names{"CALLERS.LOG"});
+  EXPECT_EQ(FileBytes("BBS/CALLERS.LOG"), "new");
 
   // A new file takes the name as the program wrote it.
   ASSERT_EQ(g_host.open(P("bbs\\Status.Dat"), Create, 0x42, &h), 0);
   EXPECT_EQ(g_host.close(h), 0);
-  EXPECT_EQ(ListDir("."), Names{"BBS"});
-  EXPECT_EQ(ListDir("BBS"), (Names{"CALLERS.LOG", "Status.Dat"}));
+  EXPECT_EQ(ListDirectory("."), Names{"BBS"});
+  EXPECT_EQ(ListDirectory("BBS"), (Names{"CALLERS.LOG", "Status.Dat"}));
 }
 
 TEST_F(FilesPosix, ExactSpellingWinsThenByteOrder) {
-  WriteFile("laston.dat", "exact");
-  WriteFile("LASTON.DAT", "upper");
-  WriteFile("Laston.dat", "mixed");
+  PutFile("laston.dat", "exact");
+  PutFile("LASTON.DAT", "upper");
+  PutFile("Laston.dat", "mixed");
   ASSERT_EQ(mkdir("Data", 0755), 0);
   ASSERT_EQ(mkdir("DATA", 0755), 0);
-  WriteFile("Data/f", "in Data");
-  WriteFile("DATA/f", "in DATA");
+  PutFile("Data/f", "in Data");
+  PutFile("DATA/f", "in DATA");
   struct Case {
     const char* path;
     const char* content;
@@ -387,7 +342,7 @@ TEST_F(FilesPosix, ExactSpellingWinsThenByteOrder) {
 
 TEST_F(FilesPosix, DriveLetterAndSeparators) {
   ASSERT_EQ(mkdir("dir", 0755), 0);
-  WriteFile("dir/FILE.DAT", "found");
+  PutFile("dir/FILE.DAT", "found");
   const std::string abs = dir_ + "/dir/FILE.DAT";  // dir_ is absolute
   std::string upper = abs;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(toupper(c)); });
@@ -417,9 +372,9 @@ TEST_F(FilesPosix, LongPathsAreNotCut) {
   ASSERT_GT(dos.size(), 79u);
   HostHandle h = NoHostHandle;
   ASSERT_EQ(g_host.open(P(dos), Create, 2, &h), 0);
-  EXPECT_EQ(WriteText(h, "long"), 0);
+  EXPECT_EQ(WriteThroughHost(h, "long"), 0);
   EXPECT_EQ(g_host.close(h), 0);
-  EXPECT_EQ(ListDir(dir), Names{name});
+  EXPECT_EQ(ListDirectory(dir), Names{name});
   EXPECT_EQ(ReadThroughHost(dos), "long");
 }
 
@@ -428,7 +383,7 @@ TEST_F(FilesPosix, ReplaceCommitKeepsPermissionsAndOwner) {
   const bool root = geteuid() == 0;
   for (mode_t mode : modes) {
     SCOPED_TRACE(mode);
-    WriteFile("CALLERS.LOG", "old log", mode);
+    PutFile("CALLERS.LOG", "old log", mode);
     if (root) {
       ASSERT_EQ(chown("CALLERS.LOG", 1234, 5678), 0);
     }
@@ -436,13 +391,13 @@ TEST_F(FilesPosix, ReplaceCommitKeepsPermissionsAndOwner) {
     ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &h), 0);
     // The new file is written beside the old one, which stays as it was,
     // and has no name until it is put in place.
-    EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
-    EXPECT_EQ(ReadFile("CALLERS.LOG"), "old log");
-    EXPECT_EQ(WriteText(h, "new log"), 0);
-    EXPECT_EQ(ReadFile("CALLERS.LOG"), "old log");
+    EXPECT_EQ(ListDirectory("."), Names{"CALLERS.LOG"});
+    EXPECT_EQ(FileBytes("CALLERS.LOG"), "old log");
+    EXPECT_EQ(WriteThroughHost(h, "new log"), 0);
+    EXPECT_EQ(FileBytes("CALLERS.LOG"), "old log");
     ASSERT_EQ(g_host.replaceCommit(h), 0);
-    EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
-    EXPECT_EQ(ReadFile("CALLERS.LOG"), "new log");
+    EXPECT_EQ(ListDirectory("."), Names{"CALLERS.LOG"});
+    EXPECT_EQ(FileBytes("CALLERS.LOG"), "new log");
     struct stat st;
     ASSERT_EQ(stat("CALLERS.LOG", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
@@ -455,10 +410,10 @@ TEST_F(FilesPosix, ReplaceCommitKeepsPermissionsAndOwner) {
 TEST_F(FilesPosix, ReplaceCreatesAMissingFile) {
   HostHandle h = NoHostHandle;
   ASSERT_EQ(g_host.replaceBegin(P("Callers.Log"), &h), 0);
-  EXPECT_EQ(WriteText(h, "first"), 0);
+  EXPECT_EQ(WriteThroughHost(h, "first"), 0);
   ASSERT_EQ(g_host.replaceCommit(h), 0);
-  EXPECT_EQ(ListDir("."), Names{"Callers.Log"});
-  EXPECT_EQ(ReadFile("Callers.Log"), "first");
+  EXPECT_EQ(ListDirectory("."), Names{"Callers.Log"});
+  EXPECT_EQ(FileBytes("Callers.Log"), "first");
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(ModeOf("Callers.Log"), 0666u & ~mask);
@@ -467,7 +422,7 @@ TEST_F(FilesPosix, ReplaceCreatesAMissingFile) {
 TEST_F(FilesPosix, ReplaceThroughSymbolicLinks) {
   ASSERT_EQ(mkdir("bbs", 0755), 0);
   ASSERT_EQ(mkdir("data", 0755), 0);
-  WriteFile("data/log.txt", "old", 0640);
+  PutFile("data/log.txt", "old", 0640);
   ASSERT_EQ(symlink("../data/log.txt", "bbs/CALLERS.LOG"), 0);  // relative to bbs
   ASSERT_EQ(symlink("CALLERS.LOG", "bbs/chain"), 0);
   ASSERT_EQ(symlink((dir_ + "/data/log.txt").c_str(), "bbs/absolute"), 0);
@@ -484,12 +439,12 @@ TEST_F(FilesPosix, ReplaceThroughSymbolicLinks) {
     SCOPED_TRACE(c.path);
     HostHandle h = NoHostHandle;
     ASSERT_EQ(g_host.replaceBegin(P(c.path), &h), 0);
-    EXPECT_EQ(WriteText(h, c.content), 0);
+    EXPECT_EQ(WriteThroughHost(h, c.content), 0);
     ASSERT_EQ(g_host.replaceCommit(h), 0);
-    EXPECT_EQ(ReadFile("data/log.txt"), c.content);
+    EXPECT_EQ(FileBytes("data/log.txt"), c.content);
     EXPECT_EQ(ModeOf("data/log.txt"), 0640u);
-    EXPECT_EQ(ListDir("data"), Names{"log.txt"});
-    EXPECT_EQ(ListDir("bbs"), (Names{"CALLERS.LOG", "absolute", "chain"}));
+    EXPECT_EQ(ListDirectory("data"), Names{"log.txt"});
+    EXPECT_EQ(ListDirectory("bbs"), (Names{"CALLERS.LOG", "absolute", "chain"}));
     char link[256] = {};
     ASSERT_GT(readlink("bbs/CALLERS.LOG", link, sizeof link - 1), 0);
     EXPECT_STREQ(link, "../data/log.txt");
@@ -500,8 +455,8 @@ TEST_F(FilesPosix, ReplaceThroughSymbolicLinks) {
 }
 
 TEST_F(FilesPosix, ReplaceRefusals) {
-  WriteFile("ro.log", "read-only", 0444);
-  WriteFile("file.dat", "x");
+  PutFile("ro.log", "read-only", 0444);
+  PutFile("file.dat", "x");
   ASSERT_EQ(mkdir("sub", 0755), 0);
   ASSERT_EQ(symlink("loop", "loop"), 0);
   ASSERT_EQ(symlink("ro.log", "to-ro"), 0);
@@ -518,9 +473,9 @@ TEST_F(FilesPosix, ReplaceRefusals) {
     EXPECT_EQ(g_host.replaceBegin(P(c.path), &h), c.error) << c.path;
     EXPECT_EQ(h, NoHostHandle) << c.path;
   }
-  EXPECT_EQ(ListDir("."), (Names{"file.dat", "loop", "ro.log", "sub", "to-ro"}));
-  EXPECT_EQ(ListDir("sub"), Names{});
-  EXPECT_EQ(ReadFile("ro.log"), "read-only");
+  EXPECT_EQ(ListDirectory("."), (Names{"file.dat", "loop", "ro.log", "sub", "to-ro"}));
+  EXPECT_EQ(ListDirectory("sub"), Names{});
+  EXPECT_EQ(FileBytes("ro.log"), "read-only");
   EXPECT_EQ(ModeOf("ro.log"), 0444u);
 }
 
@@ -535,15 +490,15 @@ TEST_F(FilesPosix, AbortAndCloseKeepTheOldFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
-    WriteFile("CALLERS.LOG", "old log\r\n", 0640);
+    PutFile("CALLERS.LOG", "old log\r\n", 0640);
     struct stat before;
     ASSERT_EQ(stat("CALLERS.LOG", &before), 0);
     HostHandle h = NoHostHandle;
     ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &h), 0);
-    EXPECT_EQ(WriteText(h, "never seen"), 0);
+    EXPECT_EQ(WriteThroughHost(h, "never seen"), 0);
     c.end(h);
-    EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
-    EXPECT_EQ(ReadFile("CALLERS.LOG"), "old log\r\n");
+    EXPECT_EQ(ListDirectory("."), Names{"CALLERS.LOG"});
+    EXPECT_EQ(FileBytes("CALLERS.LOG"), "old log\r\n");
     struct stat after;
     ASSERT_EQ(stat("CALLERS.LOG", &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -554,16 +509,16 @@ TEST_F(FilesPosix, AbortAndCloseKeepTheOldFile) {
 
 TEST_F(FilesPosix, TakenTempNameIsPassedOver) {
   const std::string taken = "CALLERS.LOG." + std::to_string(getpid()) + ".tmp";
-  WriteFile("CALLERS.LOG", "old");
-  WriteFile(taken, "someone else's");
+  PutFile("CALLERS.LOG", "old");
+  PutFile(taken, "someone else's");
   HostHandle h = NoHostHandle;
   ASSERT_EQ(g_host.replaceBegin(P("CALLERS.LOG"), &h), 0);
-  EXPECT_EQ(ListDir(".").size(), 2u);  // the new file has no name yet
-  EXPECT_EQ(WriteText(h, "new"), 0);
+  EXPECT_EQ(ListDirectory(".").size(), 2u);  // the new file has no name yet
+  EXPECT_EQ(WriteThroughHost(h, "new"), 0);
   ASSERT_EQ(g_host.replaceCommit(h), 0);
-  EXPECT_EQ(ListDir("."), (Names{"CALLERS.LOG", taken}));
-  EXPECT_EQ(ReadFile("CALLERS.LOG"), "new");
-  EXPECT_EQ(ReadFile(taken), "someone else's");
+  EXPECT_EQ(ListDirectory("."), (Names{"CALLERS.LOG", taken}));
+  EXPECT_EQ(FileBytes("CALLERS.LOG"), "new");
+  EXPECT_EQ(FileBytes(taken), "someone else's");
 }
 
 TEST_F(FilesPosix, FullDiskGives101AndKeepsTheOldFile) {
@@ -572,41 +527,41 @@ TEST_F(FilesPosix, FullDiskGives101AndKeepsTheOldFile) {
 
   HostHandle h = NoHostHandle;
   ASSERT_EQ(g_host.open(P("disk\\big.dat"), Create, 1, &h), 0);
-  EXPECT_EQ(WriteText(h, big), 101);
-  EXPECT_EQ(FromStr(g_host.lastErrorDetail()), strerror(ENOSPC));
+  EXPECT_EQ(WriteThroughHost(h, big), 101);
+  EXPECT_EQ(Of(g_host.lastErrorDetail()), strerror(ENOSPC));
   EXPECT_EQ(g_host.close(h), 0);
   ASSERT_EQ(unlink("disk/big.dat"), 0);
 
-  WriteFile("disk/CALLERS.LOG", "old log");
+  PutFile("disk/CALLERS.LOG", "old log");
   ASSERT_EQ(g_host.replaceBegin(P("disk\\callers.log"), &h), 0);
-  const uint16_t written = WriteText(h, big);
+  const uint16_t written = WriteThroughHost(h, big);
   const uint16_t committed = g_host.replaceCommit(h);
   // The shortage shows at the write, or at the latest when committing; a
   // new file that lost bytes never replaces the old one.
   EXPECT_TRUE(written == 101 || written == 0) << written;
   EXPECT_EQ(committed, 101);
-  EXPECT_EQ(ReadFile("disk/CALLERS.LOG"), "old log");
-  EXPECT_EQ(ListDir("disk"), Names{"CALLERS.LOG"});
+  EXPECT_EQ(FileBytes("disk/CALLERS.LOG"), "old log");
+  EXPECT_EQ(ListDirectory("disk"), Names{"CALLERS.LOG"});
   EXPECT_EQ(g_host.close(h), 6);
 }
 
 TEST_F(FilesPosix, AbandonRemovesPendingTemps) {
-  WriteFile("CALLERS.LOG", "old log");
+  PutFile("CALLERS.LOG", "old log");
   HostHandle a = NoHostHandle, b = NoHostHandle, c = NoHostHandle;
   ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &a), 0);
   ASSERT_EQ(g_host.replaceBegin(P("other.log"), &b), 0);
   // A new file made by a CreateNew open has its name from the start.
   ASSERT_EQ(g_host.open(P("new.dat"), HostCreate::CreateNew, 2, &c), 0);
-  EXPECT_EQ(WriteText(a, "new"), 0);
-  EXPECT_EQ(ListDir("."), (Names{"CALLERS.LOG", "new.dat"}));
+  EXPECT_EQ(WriteThroughHost(a, "new"), 0);
+  EXPECT_EQ(ListDirectory("."), (Names{"CALLERS.LOG", "new.dat"}));
   PosixAbandonReplacements();
-  EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
+  EXPECT_EQ(ListDirectory("."), Names{"CALLERS.LOG"});
   // The handles still have to be given back; the old file survives that.
   EXPECT_NE(g_host.replaceCommit(a), 0);
   EXPECT_EQ(g_host.close(b), 0);
   EXPECT_EQ(g_host.close(c), 0);
-  EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
-  EXPECT_EQ(ReadFile("CALLERS.LOG"), "old log");
+  EXPECT_EQ(ListDirectory("."), Names{"CALLERS.LOG"});
+  EXPECT_EQ(FileBytes("CALLERS.LOG"), "old log");
 }
 
 // A run killed in the instant between naming its new file and renaming it
@@ -618,23 +573,23 @@ TEST_F(FilesPosix, LeftoverTempsOfGoneProcessesAreRemoved) {
   ASSERT_GT(child, 0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);  // its id is free now
   const std::string gone = std::to_string(child), alive = std::to_string(getppid());
-  WriteFile("CALLERS.LOG", "old");
+  PutFile("CALLERS.LOG", "old");
   const Names left = {"CALLERS.LOG." + gone + ".tmp", "CALLERS.LOG." + gone + ".3.tmp"};
   const Names kept = {"CALLERS.LOG." + alive + ".tmp",     // a run still going
                       "OTHER.LOG." + gone + ".tmp",        // another file's
                       "CALLERS.LOG." + gone + ".tmp.bak",  // not of the pattern
                       "CALLERS.LOG.x" + gone + ".tmp", "CALLERS.LOG..tmp"};
-  for (const std::string& name : left) WriteFile(name, "left over");
-  for (const std::string& name : kept) WriteFile(name, "kept");
+  for (const std::string& name : left) PutFile(name, "left over");
+  for (const std::string& name : kept) PutFile(name, "kept");
   HostHandle h = NoHostHandle;
   ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &h), 0);
-  EXPECT_EQ(WriteText(h, "new"), 0);
+  EXPECT_EQ(WriteThroughHost(h, "new"), 0);
   ASSERT_EQ(g_host.replaceCommit(h), 0);
   Names want = kept;
   want.push_back("CALLERS.LOG");
   std::sort(want.begin(), want.end());
-  EXPECT_EQ(ListDir("."), want);
-  EXPECT_EQ(ReadFile("CALLERS.LOG"), "new");
+  EXPECT_EQ(ListDirectory("."), want);
+  EXPECT_EQ(FileBytes("CALLERS.LOG"), "new");
 }
 
 // Run by a member of the old file's group who is not its owner (the board's
@@ -643,7 +598,7 @@ TEST_F(FilesPosix, LeftoverTempsOfGoneProcessesAreRemoved) {
 TEST_F(FilesPosix, ReplaceKeepsTheGroupForAGroupMember) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to set up another user's file";
   ASSERT_EQ(chmod(".", 0777), 0);
-  WriteFile("CALLERS.LOG", "old log", 0664);
+  PutFile("CALLERS.LOG", "old log", 0664);
   ASSERT_EQ(chown("CALLERS.LOG", 4321, 100), 0);
   EXPECT_EXIT(
       {
@@ -651,25 +606,25 @@ TEST_F(FilesPosix, ReplaceKeepsTheGroupForAGroupMember) {
         if (setgroups(1, groups) != 0 || setgid(5555) != 0 || setuid(5555) != 0) _exit(10);
         HostHandle h = NoHostHandle;
         if (g_host.replaceBegin(P("callers.log"), &h) != 0) _exit(11);
-        if (WriteText(h, "new log") != 0) _exit(12);
+        if (WriteThroughHost(h, "new log") != 0) _exit(12);
         _exit(g_host.replaceCommit(h) == 0 ? 0 : 13);
       },
       ::testing::ExitedWithCode(0), "");
   struct stat st;
   ASSERT_EQ(stat("CALLERS.LOG", &st), 0);
-  EXPECT_EQ(ReadFile("CALLERS.LOG"), "new log");
+  EXPECT_EQ(FileBytes("CALLERS.LOG"), "new log");
   EXPECT_EQ(st.st_uid, 5555u);
   EXPECT_EQ(st.st_gid, 100u);
   EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 TEST_F(FilesPosix, AbandonWorksFromASignalHandler) {
-  WriteFile("CALLERS.LOG", "old log");
+  PutFile("CALLERS.LOG", "old log");
   EXPECT_EXIT(
       {
         HostHandle h = NoHostHandle;
         if (g_host.replaceBegin(P("callers.log"), &h) != 0) _exit(1);
-        if (WriteText(h, "half") != 0) _exit(2);
+        if (WriteThroughHost(h, "half") != 0) _exit(2);
         signal(SIGTERM, [](int) {
           PosixAbandonReplacements();
           _exit(7);
@@ -678,8 +633,8 @@ TEST_F(FilesPosix, AbandonWorksFromASignalHandler) {
         _exit(3);
       },
       ::testing::ExitedWithCode(7), "");
-  EXPECT_EQ(ListDir("."), Names{"CALLERS.LOG"});
-  EXPECT_EQ(ReadFile("CALLERS.LOG"), "old log");
+  EXPECT_EQ(ListDirectory("."), Names{"CALLERS.LOG"});
+  EXPECT_EQ(FileBytes("CALLERS.LOG"), "old log");
 }
 
 }  // namespace
@@ -702,7 +657,7 @@ TEST_F(FilesPosix, TextLinesOfRealFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
-    WriteFile("TEXT.TXT", c.content);
+    PutFile("TEXT.TXT", c.content);
     TextFile f;
     OpenTextForReading(f, Text("text.txt"));
     std::vector<std::string> got;

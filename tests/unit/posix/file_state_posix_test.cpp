@@ -18,23 +18,13 @@
 #include <gtest/gtest.h>
 
 #include "host.h"
+#include "scratch_directory.h"
 #include "str_testing.h"
 
 namespace {
 
-class FileStatePosix : public ::testing::Test {
+class FileStatePosix : public ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/file-state-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& n : Names()) unlink((dir_ + "/" + n).c_str());
-    rmdir(dir_.c_str());
-  }
-
-  std::string Native(const std::string& name) const { return dir_ + "/" + name; }
   Str Dos(const std::string& name) const { return S(Native(name)); }
 
   void Put(const std::string& name, const std::string& content, int flags = O_TRUNC) const {
@@ -44,25 +34,8 @@ class FileStatePosix : public ::testing::Test {
     ASSERT_EQ(close(fd), 0);
   }
 
-  std::string Get(const std::string& name) const {
-    std::string out;
-    int fd = open(Native(name).c_str(), O_RDONLY);
-    if (fd < 0) return "<missing>";
-    char buf[256];
-    for (ssize_t k; (k = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(k));
-    close(fd);
-    return out;
-  }
-
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir_.c_str());
-    if (d == nullptr) return names;
-    while (dirent* e = readdir(d))
-      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-    closedir(d);
-    return names;
-  }
+  std::string Get(const std::string& name) const { return FileBytes(Native(name)); }
+  std::vector<std::string> Names() const { return ListDirectory(dir_); }
 
   HostFileState State(const std::string& name) const {
     HostFileState s;
@@ -76,7 +49,13 @@ class FileStatePosix : public ::testing::Test {
     nanosleep(&t, nullptr);
   }
 
-  std::string dir_;
+  // Begins the replacement of name, writes body into it and guards it with
+  // the state the file has now.
+  void BeginGuardedReplacement(const std::string& name, const std::string& body, HostHandle* h) const {
+    ASSERT_EQ(g_host.replaceBegin(Dos(name), h), 0);
+    ASSERT_EQ(WriteThroughHost(*h, body), 0);
+    ASSERT_EQ(g_host.replaceGuard(*h, State(name)), 0);
+  }
 };
 
 bool Same(const HostFileState& a, const HostFileState& b) {
@@ -113,11 +92,9 @@ TEST_F(FileStatePosix, TellsEachChange) {
 
 TEST_F(FileStatePosix, AGuardedCommitWaitsForTheOldFileToHoldStill) {
   Put("CALLERS.LOG", "old\r\n");
-  HostHandle h;
-  ASSERT_EQ(g_host.replaceBegin(Dos("callers.log"), &h), 0);
   const std::string body = "new\r\n";
-  ASSERT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size())), 0);
-  ASSERT_EQ(g_host.replaceGuard(h, State("callers.log")), 0);
+  HostHandle h;
+  ASSERT_NO_FATAL_FAILURE(BeginGuardedReplacement("callers.log", body, &h));
   Later();
   Put("CALLERS.LOG", "a board line\r\n", O_APPEND);
 
@@ -128,7 +105,7 @@ TEST_F(FileStatePosix, AGuardedCommitWaitsForTheOldFileToHoldStill) {
   EXPECT_EQ(Names(), std::vector<std::string>{"CALLERS.LOG"});
 
   const std::string more = "a board line, rewritten\r\n";
-  ASSERT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>(more.data()), static_cast<uint32_t>(more.size())), 0);
+  ASSERT_EQ(WriteThroughHost(h, more), 0);
   ASSERT_EQ(g_host.replaceGuard(h, State("callers.log")), 0);
   EXPECT_EQ(g_host.replaceCommit(h), 0);
   EXPECT_EQ(Get("CALLERS.LOG"), body + more);
@@ -139,11 +116,9 @@ TEST_F(FileStatePosix, ALineWrittenIntoTheOldFileJustAfterTheRenameIsKept) {
   // The board opened the log right before the rename and writes its line a
   // moment after it.
   Put("CALLERS.LOG", "old\r\n");
-  HostHandle h;
-  ASSERT_EQ(g_host.replaceBegin(Dos("callers.log"), &h), 0);
   const std::string body = "new\r\n";
-  ASSERT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size())), 0);
-  ASSERT_EQ(g_host.replaceGuard(h, State("callers.log")), 0);
+  HostHandle h;
+  ASSERT_NO_FATAL_FAILURE(BeginGuardedReplacement("callers.log", body, &h));
   const int board = open(Native("CALLERS.LOG").c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(board, 0);
   const std::string path = Native("CALLERS.LOG");

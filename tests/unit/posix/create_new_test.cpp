@@ -6,7 +6,6 @@
 // stay behind half written.
 #include <errno.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,65 +19,17 @@
 #include "last_callers.h"
 #include "memory_files.h"
 #include "posix/host_posix.h"
+#include "scratch_directory.h"
+#include "str_testing.h"
 
 namespace {
-
-Str P(const std::string& text) {
-  Str s;
-  s.len = static_cast<uint8_t>(text.size() < 255 ? text.size() : 255);
-  for (int i = 0; i < s.len; ++i) s.ch[i] = static_cast<uint8_t>(text[i]);
-  return s;
-}
-
-void Put(const std::string& path, const std::string& content, mode_t mode = 0644) {
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  ASSERT_EQ(fwrite(content.data(), 1, content.size(), f), content.size());
-  ASSERT_EQ(fclose(f), 0);
-  ASSERT_EQ(chmod(path.c_str(), mode), 0);
-}
-
-// The bytes of a file, "<missing>" when there is none (a dangling link too).
-std::string Get(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "<directory>";
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr) return "<missing>";
-  std::string all;
-  char buf[4096];
-  size_t k;
-  while ((k = fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, k);
-  fclose(f);
-  return all;
-}
 
 bool Present(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
 }
 
-uint16_t Write(HostHandle h, const std::string& text) {
-  return g_host.write(h, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
-}
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-class CreateNewPosix : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NE(getcwd(oldCwd_, sizeof oldCwd_), nullptr);
-    char templ[] = "/tmp/create_new_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(chdir(oldCwd_), 0);
-    nftw(dir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-  }
-  std::string dir_;
-  char oldCwd_[4096];
-};
+class CreateNewPosix : public ScratchDirectoryTest {};
 
 TEST_F(CreateNewPosix, OnlyAMissingNameIsCreated) {
   struct Case {
@@ -91,9 +42,9 @@ TEST_F(CreateNewPosix, OnlyAMissingNameIsCreated) {
   };
   const Case cases[] = {
       {"missing", [] {}, "laston.dat", 0, "laston.dat", "new"},
-      {"existing", [] { Put("laston.dat", "board"); }, "laston.dat", 80, "laston.dat", "board"},
-      {"existing in capitals", [] { Put("LASTON.DAT", "board"); }, "laston.dat", 80, "LASTON.DAT", "board"},
-      {"read-only", [] { Put("laston.dat", "board", 0444); }, "laston.dat", 5, "laston.dat", "board"},
+      {"existing", [] { PutFile("laston.dat", "board"); }, "laston.dat", 80, "laston.dat", "board"},
+      {"existing in capitals", [] { PutFile("LASTON.DAT", "board"); }, "laston.dat", 80, "LASTON.DAT", "board"},
+      {"read-only", [] { PutFile("laston.dat", "board", 0444); }, "laston.dat", 5, "laston.dat", "board"},
       {"a directory", [] { mkdir("laston.dat", 0755); }, "laston.dat", 5, "laston.dat", "<directory>"},
       {"a dangling link", [] { (void)symlink("nowhere", "laston.dat"); }, "laston.dat", 80, "nowhere",
        "<missing>"},
@@ -103,16 +54,16 @@ TEST_F(CreateNewPosix, OnlyAMissingNameIsCreated) {
     SCOPED_TRACE(c.what);
     c.lay_out();
     HostHandle h = NoHostHandle;
-    EXPECT_EQ(g_host.open(P(c.open), HostCreate::CreateNew, 2, &h), c.error);
+    EXPECT_EQ(g_host.open(S(c.open), HostCreate::CreateNew, 2, &h), c.error);
     if (c.error == 0) {
-      EXPECT_EQ(Get(c.on_disk), "");  // there at once, under its own name
-      EXPECT_EQ(Write(h, "new"), 0);
+      EXPECT_EQ(FileBytes(c.on_disk), "");  // there at once, under its own name
+      EXPECT_EQ(WriteThroughHost(h, "new"), 0);
       EXPECT_EQ(g_host.close(h), 0);
     } else {
       EXPECT_EQ(h, NoHostHandle);
     }
-    EXPECT_EQ(Get(c.on_disk), c.content);
-    nftw(".", RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);  // "." itself stays
+    EXPECT_EQ(FileBytes(c.on_disk), c.content);
+    EmptyScratchDirectory();
   }
 }
 
@@ -120,14 +71,14 @@ TEST_F(CreateNewPosix, OnlyAMissingNameIsCreated) {
 // clean-up removes it and leaves the files that were closed.
 TEST_F(CreateNewPosix, TheExitRemovesAnUnfinishedNewFile) {
   HostHandle done = NoHostHandle, unfinished = NoHostHandle;
-  ASSERT_EQ(g_host.open(P("done.dat"), HostCreate::CreateNew, 2, &done), 0);
-  ASSERT_EQ(Write(done, "whole"), 0);
+  ASSERT_EQ(g_host.open(S("done.dat"), HostCreate::CreateNew, 2, &done), 0);
+  ASSERT_EQ(WriteThroughHost(done, "whole"), 0);
   ASSERT_EQ(g_host.close(done), 0);
-  ASSERT_EQ(g_host.open(P("half.dat"), HostCreate::CreateNew, 2, &unfinished), 0);
-  ASSERT_EQ(Write(unfinished, "ha"), 0);
+  ASSERT_EQ(g_host.open(S("half.dat"), HostCreate::CreateNew, 2, &unfinished), 0);
+  ASSERT_EQ(WriteThroughHost(unfinished, "ha"), 0);
   PosixAbandonReplacements();
   EXPECT_FALSE(Present("half.dat"));
-  EXPECT_EQ(Get("done.dat"), "whole");
+  EXPECT_EQ(FileBytes("done.dat"), "whole");
   EXPECT_EQ(g_host.close(unfinished), 0);  // the handle is still given back
   EXPECT_FALSE(Present("half.dat"));
 }
@@ -136,8 +87,8 @@ TEST_F(CreateNewPosix, AStoppedProgramLeavesNoNewFile) {
   EXPECT_EXIT(
       {
         HostHandle h = NoHostHandle;
-        if (g_host.open(P("laston.dat"), HostCreate::CreateNew, 2, &h) != 0) _exit(1);
-        if (Write(h, "half") != 0) _exit(2);
+        if (g_host.open(S("laston.dat"), HostCreate::CreateNew, 2, &h) != 0) _exit(1);
+        if (WriteThroughHost(h, "half") != 0) _exit(2);
         g_host.exit(9);
       },
       ::testing::ExitedWithCode(9), "");
@@ -160,7 +111,7 @@ void ExitIfUnchanged(uint8_t code) { _exit(MemoryFiles()[kPath] == g_before ? co
 class CreateLastCallersFile : public MemoryFilesTest {};
 
 TEST_F(CreateLastCallersFile, AMissingFileBecomesEightEmptySlots) {
-  CreateLastCallers(P(kPath));
+  CreateLastCallers(S(kPath));
   EXPECT_EQ(MemoryFiles()[kPath], std::string(1288, '\0'));
   EXPECT_EQ(MemoryOpenHandles(), 0);
 }
@@ -183,7 +134,7 @@ TEST_F(CreateLastCallersFileDeathTest, AnExistingFileIsNeverEmptied) {
         {
           g_host.report = ReportToStderr;
           g_host.exit = ExitIfUnchanged;
-          CreateLastCallers(P(kPath));
+          CreateLastCallers(S(kPath));
         },
         ::testing::ExitedWithCode(c.code), c.report);
   }

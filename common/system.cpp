@@ -1,0 +1,12 @@
+#include "system.h"
+
+void Pause(uint32_t ms) { g_host.pause(ms); }
+
+HostDate Today() { return g_host.today(); }
+
+Str CurrentDirectory() { return g_host.currentDirectory(); }
+
+void ExitProgram(uint8_t code) {
+  g_host.exit(code);
+  __builtin_unreachable();
+}
