@@ -88,24 +88,44 @@ bool IsControl(uint8_t byte) {
   return byte <= CarriageReturn && (byte == Bell || byte == Backspace || byte == LineFeed || byte == CarriageReturn);
 }
 
-// Puts the n glyphs at bytes (at least one) in attr into the cells from the
-// cursor on, in the current row: a string load and store per cell.
-void PutCells(const uint8_t* bytes, uint32_t n, uint8_t attr) {
+// Puts the glyphs at bytes, at most n (at least one) and up to the first
+// console control, in attr into the cells from the cursor on, in the current
+// row; returns how many. A string load, a test and a string store per cell.
+uint32_t PutCells(const uint8_t* bytes, uint32_t n, uint8_t attr) {
   uint32_t cell = g_console.pageStart + g_console.row * static_cast<uint32_t>(g_console.rowBytes) +
                   g_console.column * 2u;
-  uint32_t from = Offset(bytes);
+  uint32_t start = Offset(bytes);
+  uint32_t from = start;
   uint32_t word = static_cast<uint32_t>(attr) << 8;
   asm volatile(
       "pushw %%es\n\t"
       "movw %w[segment], %%es\n"
       "1:\n\t"
       "lodsb\n\t"
+      "cmpb $13, %%al\n\t"
+      "jbe 3f\n"
+      "2:\n\t"
       "stosw\n\t"
       "loop 1b\n\t"
+      "jmp 5f\n"
+      "3:\n\t"  // 13 or below: of those, 7, 8, 10 and 13 are the controls
+      "cmpb $7, %%al\n\t"
+      "jb 2b\n\t"
+      "cmpb $9, %%al\n\t"
+      "jb 4f\n\t"
+      "je 2b\n\t"
+      "cmpb $10, %%al\n\t"
+      "je 4f\n\t"
+      "cmpb $13, %%al\n\t"
+      "jne 2b\n"
+      "4:\n\t"  // the control is left for the caller
+      "decl %%esi\n"
+      "5:\n\t"
       "popw %%es"
       : "+S"(from), "+D"(cell), "+c"(n), "+a"(word)
       : [segment] "d"(static_cast<uint32_t>(g_console.segment))
-      : "memory");
+      : "memory", "cc");
+  return from - start;
 }
 
 // The first of the bytes from p to end that is below low (at most 128), or
@@ -216,17 +236,18 @@ void WriteScreen(const uint8_t* bytes, uint32_t n, uint8_t attr) {
     }
     // The glyphs up to the next control or the end of the row.
     uint32_t room = static_cast<uint32_t>(Width - g_console.column);
-    uint32_t end = i + GlyphRun(bytes + i, n - i < room ? n - i : room);
+    uint32_t most = n - i < room ? n - i : room;
     if (g_console.textMode) {
-      PutCells(bytes + i, end - i, attr);
-      g_console.column = static_cast<uint8_t>(g_console.column + (end - i));
+      uint32_t k = PutCells(bytes + i, most, attr);
+      g_console.column = static_cast<uint8_t>(g_console.column + k);
+      i += k;
     } else {
-      for (uint32_t k = i; k < end; ++k) {
-        PutBiosGlyph(bytes[k], attr);
+      uint32_t end = i + GlyphRun(bytes + i, most);
+      for (; i < end; ++i) {
+        PutBiosGlyph(bytes[i], attr);
         ++g_console.column;
       }
     }
-    i = end;
     if (g_console.column >= Width) {
       g_console.column = 0;
       NextLine(attr);
@@ -430,7 +451,35 @@ void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
     }
     return;
   }
-  for (uint32_t r = 0; r < count; ++r) WriteScreen(runs[r].bytes, runs[r].n, runs[r].attr);
+  for (uint32_t r = 0; r < count; ++r) {
+    const uint8_t* bytes = runs[r].bytes;
+    uint32_t n = runs[r].n;
+    uint8_t attr = runs[r].attr;
+    // Likewise on a text screen: what ends before the row does goes
+    // straight into its cells, with the backspaces and CRs among the
+    // glyphs; WriteScreen takes the rest from the first other control.
+    uint32_t column = g_console.column;
+    if (g_console.textMode && n < Width - column) {
+      while (n > 0) {
+        uint8_t byte = *bytes;
+        if (byte == Backspace || byte == CarriageReturn) {
+          column = byte == CarriageReturn ? 0 : column > 0 ? column - 1 : 0;
+          ++bytes;
+          --n;
+          continue;
+        }
+        if (IsControl(byte)) break;
+        g_console.column = static_cast<uint8_t>(column);
+        uint32_t k = PutCells(bytes, n, attr);
+        column += k;
+        bytes += k;
+        n -= k;
+      }
+      g_console.column = static_cast<uint8_t>(column);
+      if (n == 0) continue;
+    }
+    WriteScreen(bytes, n, attr);
+  }
   SetCursor();
 }
 
