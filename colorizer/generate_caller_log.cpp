@@ -76,7 +76,7 @@ bool WriteCallerLog(const Str& dateLine) {
   EndLine();
   // The new log is written beside the old one and takes its place only when
   // it is complete: a full disk or a write error leaves the old log as it was.
-  ReplaceTextFile(g_log, AddBackslash(c.DataDir) + Text("callers.log"));
+  ReplaceTextFile(g_log, CallerLogPath(c.DataDir));
   for (int k = 0; k < CallerSlotCount; ++k)
     Store(g_colorizer.PlainSlots[k], StripColorCodes(Widen(g_colorizer.LastCallers.slots[k])));
   SetColor(14);
@@ -123,7 +123,7 @@ void GenerateCallerLog() {
   // the log made anew.
   for (int attempt = 1; !WriteCallerLog(dateLine); ++attempt) {
     if (attempt == CallerLogAttempts)
-      RuntimeError(32, "CloseFile", AddBackslash(c.DataDir) + Text("callers.log"),
+      RuntimeError(SharingViolation, "CloseFile", CallerLogPath(c.DataDir),
                    Text("another program changed the file"));
     SetColor(12);
     WriteText(Text("CALLERS.LOG was changed by another program, starting again."));

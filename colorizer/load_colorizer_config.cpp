@@ -19,10 +19,7 @@ Str LineValue(const Str& line) {
 void LoadColorizerConfig() {
   ColorizerConfig& c = g_colorizer.Config;
   TextFile& f = g_configFile;
-  SetAutomaticStop(false);
-  OpenTextForReading(f, Text("zudavaz.cfg"));
-  SetAutomaticStop(true);
-  if (TakeIoError() != 0) {
+  if (TryOpenTextForReading(f, Text("zudavaz.cfg")) != 0) {
     WriteText(Text("Config file not found, please read the docs."));
     EndLine();
     ExitProgram(0);
@@ -46,8 +43,5 @@ void LoadColorizerConfig() {
       c.DataDir = value;
     }  // line 10 is reserved
   }
-  SetAutomaticStop(false);
-  CloseFile(f);
-  SetAutomaticStop(true);
-  TakeIoError();
+  CloseQuietly(f);
 }

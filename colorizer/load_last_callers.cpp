@@ -13,7 +13,7 @@ void LoadLastCallers() {
   // The log's state comes first: a log that another program writes after
   // this (hider, which cleans LASTON.DAT before it rewrites the log) is one
   // that the new log must not silently take the place of.
-  g_colorizer.LogBefore = FileStateOf(AddBackslash(c.DataDir) + Text("callers.log"));
+  g_colorizer.LogBefore = FileStateOf(CallerLogPath(c.DataDir));
   RecordFile f;
   // Read/write deny-none like every program that opens this file, although
   // only read here: a read-only file is taken as missing.
@@ -23,8 +23,5 @@ void LoadLastCallers() {
     ExitProgram(0);
   }
   ReadLastCallers(f, g_colorizer.LastCallers);
-  SetAutomaticStop(false);
-  CloseFile(f);
-  SetAutomaticStop(true);
-  TakeIoError();
+  CloseQuietly(f);
 }

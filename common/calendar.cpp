@@ -32,8 +32,6 @@ Str DateText(const HostDate& d) {
 
 }  // namespace
 
-Str TodayText() { return DateText(Today()); }
-
 bool IsLeapYear(int16_t year) {
   return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }

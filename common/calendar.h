@@ -7,8 +7,6 @@
 
 #include "short_string.h"
 
-/// Today as mm/dd/yy, always 8 characters.
-Str TodayText();
 /// The Gregorian rule: every fourth year, but centuries only every 400 years.
 bool IsLeapYear(int16_t year);
 /// Days in month (1-12) of year, the leap day included.

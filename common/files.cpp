@@ -34,6 +34,7 @@ void ResetText(TextFile& f, const Str& path) {
   f.writing = false;
   f.replacing = false;
   f.lfLines = false;
+  f.writeError = 0;
   f.pos = 0;
   f.count = 0;
   f.filePos = 0;
@@ -129,7 +130,17 @@ void FlushText(TextFile& f) {
   uint16_t code = g_host.write(f.handle, f.buf, static_cast<uint32_t>(f.count));
   f.filePos += static_cast<uint32_t>(f.count);
   f.count = 0;
+  if (f.writeError == 0) f.writeError = code;
   Failed(code, "WriteText", f.name);
+}
+
+// Puts a replacement in place, but only one whose every byte was written:
+// one with a failed write is thrown away, the old file staying as it was,
+// and the commit fails with that write's error.
+uint16_t CommitReplacement(TextFile& f) {
+  if (f.writeError == 0) return g_host.replaceCommit(f.handle);
+  g_host.replaceAbort(f.handle);
+  return f.writeError;
 }
 
 void PutByte(TextFile& f, uint8_t b) {
@@ -142,6 +153,15 @@ void ResetRecord(RecordFile& f, const Str& path, uint16_t recordSize) {
   f.isOpen = false;
   f.size = recordSize;
   f.name = path;
+}
+
+// Takes step with the automatic stop off, and its outcome.
+template <typename Step>
+uint16_t WithoutStop(Step step) {
+  g_automaticStop = false;
+  step();
+  g_automaticStop = true;
+  return TakeIoError();
 }
 
 }  // namespace
@@ -161,7 +181,7 @@ void RuntimeError(uint16_t code, const char* operation, const Str& name) {
 void RuntimeError(uint16_t code, const char* operation, const Str& name, const Str& detail) {
   Str report = Text("Runtime error ") + Digits3(code) + Text(" at ") + Text(operation);
   if (Length(name) > 0) report = report + Char(' ') + name;
-  if (code != 100 && Length(detail) > 0) report = report + Text(" (") + detail + Char(')');
+  if (code != DiskReadError && Length(detail) > 0) report = report + Text(" (") + detail + Char(')');
   if (Length(report) > 252) report.len = 252;  // room for the end of the report
   report = report + Char('.') + Char(13) + Char(10);
   g_host.report(report);
@@ -202,17 +222,9 @@ void RewindText(TextFile& f) {
   DetectLineEnds(f);
 }
 
-void CreateTextFile(TextFile& f, const Str& path) {
-  ResetText(f, path);
-  if (Failed(g_host.open(path, HostCreate::CreateOrTruncate, 1, &f.handle), "CreateTextFile", path))
-    return;
-  f.isOpen = true;
-  f.writing = true;
-}
-
 void ReplaceTextFile(TextFile& f, const Str& path) {
   ResetText(f, path);
-  if (Failed(g_host.replaceBegin(path, &f.handle), "CreateTextFile", path)) return;
+  if (Failed(g_host.replaceBegin(path, &f.handle), "ReplaceTextFile", path)) return;
   f.isOpen = true;
   f.writing = true;
   f.replacing = true;
@@ -306,7 +318,7 @@ int32_t ReadInteger(TextFile& f) {
   int error;
   ReadNumber(t, &value, &error);
   if (error != 0) {
-    Failed(106, "ReadInteger", f.name);
+    Failed(InvalidNumber, "ReadInteger", f.name);
     return 0;
   }
   return value;
@@ -342,7 +354,7 @@ void CloseFile(TextFile& f) {
   if (!f.isOpen) return;
   if (f.writing) FlushText(f);
   f.isOpen = false;
-  uint16_t code = f.replacing ? g_host.replaceCommit(f.handle) : g_host.close(f.handle);
+  uint16_t code = f.replacing ? CommitReplacement(f) : g_host.close(f.handle);
   f.handle = NoHostHandle;
   Failed(code, "CloseFile", f.name);
 }
@@ -370,7 +382,7 @@ bool CloseFileUnchanged(TextFile& f, const HostFileState& state) {
   if (!f.isOpen || !f.replacing) return true;
   FlushText(f);
   if (Failed(g_host.replaceGuard(f.handle, state), "CloseFile", f.name)) return true;
-  uint16_t code = g_host.replaceCommit(f.handle);
+  uint16_t code = CommitReplacement(f);
   if (code == HostFileChanged) return false;
   f.isOpen = false;
   f.handle = NoHostHandle;
@@ -397,16 +409,9 @@ void OpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
   f.isOpen = true;
 }
 
-void CreateRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
-  ResetRecord(f, path, recordSize);
-  if (Failed(g_host.open(path, HostCreate::CreateOrTruncate, 2, &f.handle), "CreateRecordFile", path))
-    return;
-  f.isOpen = true;
-}
-
 void CreateNewRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
   ResetRecord(f, path, recordSize);
-  if (Failed(g_host.open(path, HostCreate::CreateNew, 2, &f.handle), "CreateRecordFile", path)) return;
+  if (Failed(g_host.open(path, HostCreate::CreateNew, 2, &f.handle), "CreateNewRecordFile", path)) return;
   f.isOpen = true;
 }
 
@@ -419,7 +424,7 @@ void ReadRecord(RecordFile& f, void* record) {
     if (got == 0) break;
     done += got;
   }
-  if (done < f.size) Failed(100, "ReadRecord", f.name);
+  if (done < f.size) Failed(DiskReadError, "ReadRecord", f.name);
 }
 
 void WriteRecord(RecordFile& f, const void* record) {
@@ -441,4 +446,31 @@ void CloseFile(RecordFile& f) {
   uint16_t code = g_host.close(f.handle);
   f.handle = NoHostHandle;
   Failed(code, "CloseFile", f.name);
+}
+
+uint16_t TryOpenTextForReading(TextFile& f, const Str& path) {
+  return WithoutStop([&] { OpenTextForReading(f, path); });
+}
+
+uint16_t TryOpenTextForReading(TextFile& f, const Str& path, HostFileState& before) {
+  return WithoutStop([&] {
+    before = FileStateOf(path);
+    OpenTextForReading(f, path);
+  });
+}
+
+uint16_t TryOpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLines) {
+  return WithoutStop([&] { OpenTextForReadingAt(f, path, pos, lfLines); });
+}
+
+uint16_t TryOpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
+  return WithoutStop([&] { OpenRecordFile(f, path, recordSize); });
+}
+
+void CloseQuietly(TextFile& f) {
+  WithoutStop([&] { CloseFile(f); });
+}
+
+void CloseQuietly(RecordFile& f) {
+  WithoutStop([&] { CloseFile(f); });
 }

@@ -47,6 +47,8 @@ struct TextFile {
   bool writing;
   bool replacing;  // a new file beside the old one, put in place by CloseFile
   bool lfLines;    // lines end at LF (a file from a Unix host)
+  uint16_t writeError;  // the first write that failed: a replacement is then
+                        // never put in place
   int pos;         // next unread byte in buf
   int count;       // bytes held in buf
   uint32_t filePos;  // where in the file the host's next read or write goes
@@ -67,11 +69,10 @@ void OpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLin
 /// Starts reading an open text file again from its first byte, as
 /// OpenTextForReading does.
 void RewindText(TextFile& f);
-/// Creates the file, or empties it when it exists.
-void CreateTextFile(TextFile& f, const Str& path);
 /// Starts a new text file that replaces the one at path when CloseFile
-/// succeeds; until then, and on every failure, the old file stays as it was.
-/// A read-only old file fails with 5.
+/// succeeds; until then, and on every failure, the old file stays as it was:
+/// a replacement with a failed write is never put in place. A read-only old
+/// file fails with AccessDenied.
 void ReplaceTextFile(TextFile& f, const Str& path);
 /// Bytes up to the line end or byte 26, at most n; the rest stays unread.
 Str ReadText(TextFile& f, int n);
@@ -83,8 +84,8 @@ void SkipLine(TextFile& f);
 /// read position past its end. Returns how many bytes were taken.
 int ReadLine(TextFile& f, uint8_t* to, int n);
 /// Skips bytes of value 32 or less but 26, then reads the following bytes
-/// above 32 (at most 32) as a number: 0 when there are none, error 106 when
-/// they are no number.
+/// above 32 (at most 32) as a number: 0 when there are none, InvalidNumber
+/// when they are no number.
 int32_t ReadInteger(TextFile& f);
 /// No byte left, or the next one is 26.
 bool AtFileEnd(TextFile& f);
@@ -125,16 +126,15 @@ struct RecordFile {
 
 /// Opens an existing file with RecordOpenMode.
 void OpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
-/// Creates the file, or empties it, for reading and writing.
-void CreateRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
-/// Creates a file that does not exist yet, for reading and writing: error 80
-/// when one of that name exists (5 when it is read-only), so that a file which
-/// merely could not be opened is never emptied. Until CloseFile succeeds the
-/// file is unfinished, and a stop removes it again.
+/// Creates a file that does not exist yet, for reading and writing:
+/// FileExists when one of that name exists (AccessDenied when it is
+/// read-only), so that a file which merely could not be opened is never
+/// emptied. Until CloseFile succeeds the file is unfinished, and a stop
+/// removes it again.
 void CreateNewRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
-/// Reads one record at the position; a short read is error 100.
+/// Reads one record at the position; a short read is DiskReadError.
 void ReadRecord(RecordFile& f, void* record);
-/// Writes one record at the position; a short write is error 101.
+/// Writes one record at the position; a short write is DiskFull.
 void WriteRecord(RecordFile& f, const void* record);
 /// Moves to record n.
 void SeekRecord(RecordFile& f, uint32_t n);
@@ -143,3 +143,21 @@ void SeekRecord(RecordFile& f, uint32_t n);
 void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, uint16_t count);
 /// Closes.
 void CloseFile(RecordFile& f);
+
+// The steps that a program takes with the stop off, to look at the outcome
+// itself: each switches the stop off, takes its step, switches the stop on
+// again and returns TakeIoError (0, or the number of the first failure).
+
+/// OpenTextForReading's outcome: a missing file is no stop.
+uint16_t TryOpenTextForReading(TextFile& f, const Str& path);
+/// TryOpenTextForReading, the file's state taken right before the open into
+/// before (FileStateOf), so that a file put in its place at any moment after
+/// the open is noticed; failing to take the state fails the step too.
+uint16_t TryOpenTextForReading(TextFile& f, const Str& path, HostFileState& before);
+/// OpenTextForReadingAt's outcome.
+uint16_t TryOpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLines);
+/// OpenRecordFile's outcome.
+uint16_t TryOpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
+/// CloseFile, taking no notice of a failure: for a file that was only read.
+void CloseQuietly(TextFile& f);
+void CloseQuietly(RecordFile& f);

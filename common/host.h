@@ -5,11 +5,7 @@
 // exactly one host file, which fills g_host statically; a test's main may swap
 // single entries, keeping the originals to delegate to.
 //
-// Every file call returns 0 on success or a DOS error number:
-//   2 file not found, 3 path not found, 4 too many open files, 5 access denied,
-//   6 invalid handle, 29 write fault, 30 read fault, 31 general failure,
-//   80 file exists (creating a new file), 101 disk full (a write that could
-//   not write every byte).
+// Every file call returns 0 on success or a DOS error number (DosError).
 // Paths are DOS-style texts (drive letter, "\" or "/" separators); the host
 // decides how they map onto its own file system.
 #pragma once
@@ -17,6 +13,30 @@
 #include <cstdint>
 
 #include "short_string.h"
+
+/// The DOS error numbers: what the file calls answer, and what the run-time
+/// error report shows and the program exits with. A host passes on any other
+/// number its system gives (DOS itself has more); these are the ones the
+/// programs and the other hosts name.
+enum DosError : uint16_t {
+  InvalidFunction = 1,   // a call this DOS does not have
+  FileNotFound = 2,
+  PathNotFound = 3,      // a directory of the path is missing, or no path to follow
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,      // also a read-only file, a directory or device opened as a file
+  InvalidHandle = 6,
+  InvalidDrive = 15,
+  WriteProtected = 19,
+  DriveNotReady = 21,
+  WriteFault = 29,
+  ReadFault = 30,
+  GeneralFailure = 31,
+  SharingViolation = 32,  // another program holds the file, or keeps changing it
+  FileExists = 80,        // creating a new file where one exists
+  DiskReadError = 100,    // a record read short: the file ends inside it
+  DiskFull = 101,         // a write that could not write every byte
+  InvalidNumber = 106,    // a configuration number that is no number
+};
 
 using HostHandle = int32_t;
 constexpr HostHandle NoHostHandle = -1;
@@ -37,8 +57,8 @@ struct ConsoleRun {
 enum class HostCreate : uint8_t {
   OpenExisting,      // the file must exist
   CreateOrTruncate,  // created, or emptied when it exists
-  CreateNew,         // created; fails when a file of that name exists: 80
-                     // (file exists), or 5 when that file is read-only.
+  CreateNew,         // created; fails when a file of that name exists:
+                     // FileExists, or AccessDenied when it is read-only.
                      // Until its handle is closed the new file is
                      // unfinished: exit and a failed close remove it.
 };
@@ -64,86 +84,116 @@ inline bool SameFileState(const HostFileState& a, const HostFileState& b) {
 /// state its guard gave: no error of the system's, and the new file is kept.
 constexpr uint16_t HostFileChanged = 0xFFFF;
 
+// The signature of each entry of the table. A host declares the functions
+// it fills the table with by them (HostOpenEntry PosixOpen;), so that each
+// signature is written once, here.
+using HostOpenEntry = uint16_t(const Str& path, HostCreate create, uint8_t mode, HostHandle* out);
+using HostReadEntry = uint16_t(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got);
+using HostWriteEntry = uint16_t(HostHandle h, const uint8_t* buf, uint32_t n);
+using HostSeekEntry = uint16_t(HostHandle h, uint32_t pos);
+using HostCloseEntry = uint16_t(HostHandle h);
+using HostReplaceBeginEntry = uint16_t(const Str& path, HostHandle* out);
+using HostReplaceCommitEntry = uint16_t(HostHandle h);
+using HostReplaceAbortEntry = void(HostHandle h);
+using HostFileStateEntry = uint16_t(const Str& path, HostFileState* out);
+using HostReplaceGuardEntry = uint16_t(HostHandle h, const HostFileState& unchanged);
+using HostConsoleStartEntry = uint8_t();
+using HostConsoleClearEntry = void(uint8_t attr);
+using HostConsoleWriteEntry = void(const uint8_t* bytes, uint32_t n, uint8_t attr);
+using HostConsoleWaitForKeyEntry = void();
+using HostTodayEntry = HostDate();
+using HostPauseEntry = void(uint32_t ms);
+using HostCurrentDirectoryEntry = Str();
+using HostReportEntry = void(const Str& text);
+using HostLastErrorDetailEntry = Str();
+using HostExitEntry = void(uint8_t code);
+using HostArgumentCountEntry = uint8_t();
+using HostArgumentEntry = Str(uint8_t index);
+using HostWriteLineEntry = void(const Str& line);
+using HostConsoleWriteRunsEntry = void(const ConsoleRun* runs, uint32_t count);
+
 struct Host {
   /// Opens path. mode is the DOS open-mode byte: bits 0-2 access (0 read,
   /// 1 write, 2 read/write), bits 4-6 sharing. A file without write permission
-  /// is read-only for everybody: opening it for writing fails with 5. A name
-  /// that is no regular file (a pipe, a device) fails with 5 at once, never
-  /// waiting for the other end.
-  uint16_t (*open)(const Str& path, HostCreate create, uint8_t mode, HostHandle* out);
+  /// is read-only for everybody: opening it for writing fails with AccessDenied.
+  /// A name that is no regular file (a pipe, a device) fails with AccessDenied
+  /// at once, never waiting for the other end.
+  HostOpenEntry* open;
   /// Reads up to want bytes; *got is 0 only at the end of the file.
-  uint16_t (*read)(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got);
-  /// Writes all n bytes or fails (101 when the disk is full).
-  uint16_t (*write)(HostHandle h, const uint8_t* buf, uint32_t n);
+  HostReadEntry* read;
+  /// Writes all n bytes or fails (DiskFull when the disk is full).
+  HostWriteEntry* write;
   /// Moves to byte pos from the start.
-  uint16_t (*seek)(HostHandle h, uint32_t pos);
+  HostSeekEntry* seek;
   /// Closes the handle (also one from replaceBegin that was never committed:
   /// that one is then abandoned as by replaceAbort).
-  uint16_t (*close)(HostHandle h);
+  HostCloseEntry* close;
 
   /// Starts replacing the text file at path: returns a handle to a new, empty
   /// file beside it; the file at path is not touched until replaceCommit.
-  /// Fails with 5 when the existing file is read-only.
-  uint16_t (*replaceBegin)(const Str& path, HostHandle* out);
+  /// Fails with AccessDenied when the existing file is read-only.
+  HostReplaceBeginEntry* replaceBegin;
   /// Makes the new file durable and puts it in place of the old one in one
   /// step; on failure the old file is as it was and the new one is gone.
-  uint16_t (*replaceCommit)(HostHandle h);
+  /// Only a new file whose every write succeeded is committed: the core
+  /// abandons one with a failed write through replaceAbort instead.
+  HostReplaceCommitEntry* replaceCommit;
   /// Throws the new file away; the old one stays as it was.
-  void (*replaceAbort)(HostHandle h);
+  HostReplaceAbortEntry* replaceAbort;
   /// The state of the file at path now (a symbolic link is followed). A
   /// missing file or directory is no failure: exists is then false.
-  uint16_t (*fileState)(const Str& path, HostFileState* out);
+  HostFileStateEntry* fileState;
   /// From now on replaceCommit puts the new file in place only while the file
   /// at the path is still as unchanged describes (the same file, size and
   /// last write time, or still none), checked right before it does; when it
   /// is not, replaceCommit answers HostFileChanged and the new file stays
   /// pending: it may be written on and committed again, or abandoned.
-  uint16_t (*replaceGuard)(HostHandle h, const HostFileState& unchanged);
+  HostReplaceGuardEntry* replaceGuard;
 
   /// Starts the console; returns the attribute in force (bits 0-3 foreground,
   /// 4-6 background, 7 blink).
-  uint8_t (*consoleStart)();
+  HostConsoleStartEntry* consoleStart;
   /// Blanks the screen in attr and puts the cursor top left.
-  void (*consoleClear)(uint8_t attr);
+  HostConsoleClearEntry* consoleClear;
   /// Shows bytes in attr: 7 rings, 8 moves left (not past the first column),
   /// 13 to the first column, 10 one line down in the same column; every other
   /// byte is a glyph of code page 437. After the 80th column comes the next line.
-  void (*consoleWrite)(const uint8_t* bytes, uint32_t n, uint8_t attr);
+  HostConsoleWriteEntry* consoleWrite;
   /// Waits for one key, not echoed; returns at once when there is no keyboard.
-  void (*consoleWaitForKey)();
+  HostConsoleWaitForKeyEntry* consoleWaitForKey;
 
   /// Today's local date.
-  HostDate (*today)();
+  HostTodayEntry* today;
   /// Waits ms milliseconds.
-  void (*pause)(uint32_t ms);
+  HostPauseEntry* pause;
   /// The current directory as drive, ":", "\" and path (no trailing "\" but at
   /// the root).
-  Str (*currentDirectory)();
+  HostCurrentDirectoryEntry* currentDirectory;
 
   /// Writes the run-time error report (plain ASCII, with its CR LF) to
   /// standard output.
-  void (*report)(const Str& text);
+  HostReportEntry* report;
   /// A short text about the host error behind the last failing file call, for
   /// the report ("No space left on device"); empty when there is none.
-  Str (*lastErrorDetail)();
+  HostLastErrorDetailEntry* lastErrorDetail;
   /// Ends the program with code: abandons any replacement not committed,
   /// removes any file created new and not closed yet, restores the terminal
   /// and flushes the console. Never returns.
-  void (*exit)(uint8_t code);
+  HostExitEntry* exit;
 
   /// How many arguments the program was started with, its own name not
   /// counted (at most 255).
-  uint8_t (*argumentCount)();
+  HostArgumentCountEntry* argumentCount;
   /// Argument index (from 0) as it was typed: its bytes as the host gives
   /// them (code page 437 on DOS and Windows), at most 255.
-  Str (*argument)(uint8_t index);
+  HostArgumentEntry* argument;
   /// Writes line and the host's line end to standard output as plain text,
   /// past the console and its screen: the answer to an argument (the usage).
-  void (*writeLine)(const Str& line);
+  HostWriteLineEntry* writeLine;
 
   /// Shows the count runs one after the other, each as consoleWrite shows its
   /// bytes in its attribute: a coloured line in one call.
-  void (*consoleWriteRuns)(const ConsoleRun* runs, uint32_t count);
+  HostConsoleWriteRunsEntry* consoleWriteRuns;
 };
 
 extern Host g_host;

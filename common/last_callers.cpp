@@ -4,12 +4,13 @@
 
 Str LastCallersPath(const Str& directory) { return AddBackslash(directory) + Text("laston.dat"); }
 
+Str CallerLogPath(const Str& directory) { return AddBackslash(directory) + Text("callers.log"); }
+
+Str StatusPath(const Str& directory) { return AddBackslash(directory) + Text("status.dat"); }
+
 uint16_t OpenLastCallers(RecordFile& f, const Str& path) {
   RecordOpenMode = 0x42;
-  SetAutomaticStop(false);
-  OpenRecordFile(f, path, LastCallersRecordSize);
-  SetAutomaticStop(true);
-  return TakeIoError();
+  return TryOpenRecordFile(f, path, LastCallersRecordSize);
 }
 
 void ReadLastCallers(RecordFile& f, LastCallersRecord& r) { ReadRecord(f, &r); }

@@ -19,8 +19,16 @@ struct LastCallersRecord {
 static_assert(sizeof(LastCallersRecord) == LastCallersRecordSize, "LASTON.DAT record layout");
 static_assert(alignof(LastCallersRecord) == 1, "slots lie back to back");
 
+// Where the board keeps its files: the directory, one backslash and the
+// name in lower case (a host whose names have case finds it in any case).
+
 /// AddBackslash(directory) + "laston.dat".
 Str LastCallersPath(const Str& directory);
+/// AddBackslash(directory) + "callers.log".
+Str CallerLogPath(const Str& directory);
+/// AddBackslash(directory) + "status.dat".
+Str StatusPath(const Str& directory);
+
 /// Opens the existing file read/write, deny-none (the board may hold it
 /// open); 0, or the error number of the failed open. Never stops.
 uint16_t OpenLastCallers(RecordFile& f, const Str& path);
@@ -30,6 +38,6 @@ void ReadLastCallers(RecordFile& f, LastCallersRecord& r);
 void WriteLastCallers(RecordFile& f, const LastCallersRecord& r);
 /// Creates the missing file with eight empty slots and closes it. A file that
 /// exists (one that could not be opened for another reason) is left as it is
-/// and the program stops with error 80, or 5 when it is read-only; a stop
-/// before the close leaves no file.
+/// and the program stops with FileExists, or AccessDenied when it is
+/// read-only; a stop before the close leaves no file.
 void CreateLastCallers(const Str& path);

@@ -26,7 +26,7 @@ void CleanLastCallers() {
     // then reports) is created. One that exists but cannot be opened (a
     // read-only file system, a file held by another program, no regular
     // file) stops the run with the open's own error.
-    if (opened != 2 && opened != 3) RuntimeError(opened, "OpenRecordFile", path);
+    if (opened != FileNotFound && opened != PathNotFound) RuntimeError(opened, "OpenRecordFile", path);
     CreateLastCallers(path);
     WriteText(AddBackslash(c.LastonDir) + Text("Laston.Dat not found, new file created"));
     EndLine();

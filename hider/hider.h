@@ -32,7 +32,7 @@ struct HiderConfig {
 #ifndef BOARD_CALLER_LOG_BLOCK_LINES
 #define BOARD_CALLER_LOG_BLOCK_LINES 300
 #endif
-constexpr int CallerLogMaxLines = BOARD_CALLER_LOG_BLOCK_LINES;
+constexpr int CallerLogBlockLines = BOARD_CALLER_LOG_BLOCK_LINES;
 constexpr int CallerLogLineLength = 100;
 
 struct HiderState {
@@ -42,7 +42,7 @@ struct HiderState {
   ShortString<CallerSlotLength> OldSlots[CallerSlotCount];
   ShortString<CallerSlotLength> KeptSlots[CallerSlotCount];
   Str RunDateLine;
-  ShortString<CallerLogLineLength> CallerLogLines[CallerLogMaxLines];
+  ShortString<CallerLogLineLength> CallerLogLines[CallerLogBlockLines];
   int16_t CallerLogLineCount;     // lines in the table now
   int32_t CallerLogFirstLine;     // line number in the old log of the table's first entry
   // The new log as this run wrote it, for finding its last line without

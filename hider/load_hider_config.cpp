@@ -29,10 +29,7 @@ void LoadHiderConfig() {
   TextFile& f = g_configFile;
   RecordOpenMode = 0x42;
   Str path = AddBackslash(g_hider.StartDir) + Text("vezi_zu.cfg");
-  SetAutomaticStop(false);
-  OpenTextForReading(f, path);
-  SetAutomaticStop(true);
-  if (TakeIoError() != 0) {
+  if (TryOpenTextForReading(f, path) != 0) {
     WriteText(Text("Config file not found, please read the docs."));
     EndLine();
     ExitProgram(0);

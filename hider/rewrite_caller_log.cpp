@@ -40,7 +40,7 @@ TextFile g_newLog;
 void ReadCallerLogLines(TextFile& f) {
   g_hider.CallerLogFirstLine += g_hider.CallerLogLineCount;
   g_hider.CallerLogLineCount = 0;
-  while (g_hider.CallerLogLineCount < CallerLogMaxLines && !AtFileEnd(f)) {
+  while (g_hider.CallerLogLineCount < CallerLogBlockLines && !AtFileEnd(f)) {
     ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[g_hider.CallerLogLineCount++];
     const int l = ReadLine(f, line.ch, CallerLogLineLength);
     // A code is byte 3 and the one character after it, whatever that is
@@ -253,12 +253,7 @@ LogChange ChangeOfLog(const HostFileState& seen, const HostFileState& now) {
 // Makes the old log ready to read on from byte at: opened again when it has
 // been closed for a commit. False when it cannot be opened any more.
 bool ReadOnFrom(const Str& path, uint32_t at) {
-  if (!g_oldLog.isOpen) {
-    SetAutomaticStop(false);
-    OpenTextForReading(g_oldLog, path);
-    SetAutomaticStop(true);
-    if (TakeIoError() != 0) return false;
-  }
+  if (!g_oldLog.isOpen && TryOpenTextForReading(g_oldLog, path) != 0) return false;
   SeekTextFile(g_oldLog, at);
   return true;
 }
@@ -267,13 +262,8 @@ bool ReadOnFrom(const Str& path, uint32_t at) {
 // meanwhile (other than by appending lines, which are taken in), the new log
 // then thrown away and the old one left as that program left it.
 bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
-  // The state is taken before the open, so that a file put in the log's place
-  // at any moment after it is noticed.
-  SetAutomaticStop(false);
-  HostFileState seen = FileStateOf(path);
-  OpenTextForReading(g_oldLog, path);
-  SetAutomaticStop(true);
-  if (TakeIoError() != 0) {
+  HostFileState seen;
+  if (TryOpenTextForReading(g_oldLog, path, seen) != 0) {
     WriteText(c.CallersDir + Text("CALLERS.LOG was not found, exiting."));
     EndLine();
     EndLine();
@@ -367,12 +357,12 @@ void RewriteCallerLog() {
   SetColor(15);
 
   RecordOpenMode = 0x42;
-  Str path = AddBackslash(c.CallersDir) + Text("callers.log");
+  Str path = CallerLogPath(c.CallersDir);
   // The board may write to its log while it is rewritten; the new log takes
   // the old one's place only while that is still the file that was read.
   for (int attempt = 1; !RewriteCallerLogOnce(path, c); ++attempt) {
     if (attempt == CallerLogAttempts)
-      RuntimeError(32, "CloseFile", path, Text("another program changed the file"));
+      RuntimeError(SharingViolation, "CloseFile", path, Text("another program changed the file"));
     SetColor(12);
     EndLine();
     WriteText(Text("CALLERS.LOG was changed by another program, starting again."));

@@ -26,20 +26,16 @@ Str LastCaller() {
   Str last;
   last.len = 0;
   RecordOpenMode = 0x42;
-  Str path = AddBackslash(g_hider.Config.CallersDir) + Text("callers.log");
+  Str path = CallerLogPath(g_hider.Config.CallersDir);
   // The log was just written by this run: its last non-empty line lies at or
   // after its end-marker line, so reading starts there. Should that line not
   // be there (another program changed the log meanwhile), the whole file is
   // read from its start after all.
   const bool atTail = g_hider.NewLogTailKnown;
-  SetAutomaticStop(false);
-  if (atTail) {
-    OpenTextForReadingAt(g_log, path, g_hider.NewLogEndMarkerAt, g_hider.NewLogLfLines);
-  } else {
-    OpenTextForReading(g_log, path);
-  }
-  SetAutomaticStop(true);
-  if (TakeIoError() != 0) return Text("No one #0");
+  const uint16_t opened =
+      atTail ? TryOpenTextForReadingAt(g_log, path, g_hider.NewLogEndMarkerAt, g_hider.NewLogLfLines)
+             : TryOpenTextForReading(g_log, path);
+  if (opened != 0) return Text("No one #0");
   if (atTail) {
     Str marker = ReadText(g_log, 255);
     if (Length(marker) == 1 && marker.ch[0] == EndMarkerByte) {
@@ -64,12 +60,9 @@ Str LastCaller() {
 void UpdateStatusLastCaller() {
   // Deny-write sharing: while the name is updated, others may only read.
   RecordOpenMode = 0x22;
-  Str path = AddBackslash(g_hider.Config.StatusDir) + Text("status.dat");
+  Str path = StatusPath(g_hider.Config.StatusDir);
   RecordFile f;
-  SetAutomaticStop(false);
-  OpenRecordFile(f, path, StatusRecordSize);
-  SetAutomaticStop(true);
-  if (TakeIoError() != 0) {
+  if (TryOpenRecordFile(f, path, StatusRecordSize) != 0) {
     RecordOpenMode = 0x42;
     return;
   }

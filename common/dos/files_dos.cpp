@@ -14,12 +14,8 @@ namespace {
 // DOS takes paths of at most 127 characters (its own limit is lower: a
 // longer path cannot name a file, and DOS would answer 3 for it as well).
 constexpr int PathCapacity = 128;
-constexpr uint16_t PathNotFound = 3;
-constexpr uint16_t AccessDenied = 5;
-constexpr uint16_t InvalidHandle = 6;
-constexpr uint16_t FileExists = 80;
+// What DOS answers when the critical-error handler failed the call.
 constexpr uint16_t FailOnCriticalError = 83;
-constexpr uint16_t DiskFull = 101;
 
 constexpr uint32_t ReadOnlyAttribute = 0x01;
 constexpr uint32_t DirectoryAttribute = 0x10;
@@ -111,7 +107,6 @@ uint16_t Create(const char* name, uint32_t function, uint32_t attr, HostHandle* 
 struct Replacement {
   bool pending;
   uint32_t handle;
-  uint16_t failed;  // first failed write: the new file is incomplete
   uint32_t at;      // the position in the new file
   uint32_t end;     // the bytes written to it: its length when complete
   char temp[PathCapacity];
@@ -182,7 +177,7 @@ uint16_t StateOf(const char* name, HostFileState* out) {
   DosRegs r = Regs(0x3D00);
   r.dx = Offset(name);
   uint16_t e = Call(r);
-  if (e == 2 || e == PathNotFound) return Outcome(0);
+  if (e == FileNotFound || e == PathNotFound) return Outcome(0);
   if (e != 0) return e;
   const uint32_t h = r.ax;
   r = Regs(0x5700);  // date in DX, time in CX
@@ -217,11 +212,19 @@ struct ErrorText {
 
 // DOS's names for the errors these programs can meet.
 const ErrorText ErrorTexts[] = {
-    {2, "File not found"},      {3, "Path not found"},        {4, "Too many open files"},
-    {5, "Access denied"},       {6, "Invalid handle"},        {15, "Invalid drive"},
-    {19, "Disk write-protected"}, {21, "Drive not ready"},    {29, "Write fault"},
-    {30, "Read fault"},         {31, "General failure"},      {32, "Sharing violation"},
-    {101, "Disk full"},
+    {FileNotFound, "File not found"},
+    {PathNotFound, "Path not found"},
+    {TooManyOpenFiles, "Too many open files"},
+    {AccessDenied, "Access denied"},
+    {InvalidHandle, "Invalid handle"},
+    {InvalidDrive, "Invalid drive"},
+    {WriteProtected, "Disk write-protected"},
+    {DriveNotReady, "Drive not ready"},
+    {WriteFault, "Write fault"},
+    {ReadFault, "Read fault"},
+    {GeneralFailure, "General failure"},
+    {SharingViolation, "Sharing violation"},
+    {DiskFull, "Disk full"},
 };
 
 }  // namespace
@@ -276,10 +279,7 @@ uint16_t DosWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
     uint16_t e = Call(r);
     // DOS writes fewer bytes than asked only when the disk is full.
     if (e == 0 && r.ax < r.cx) e = Outcome(DiskFull);
-    if (e != 0) {
-      if (p != nullptr && p->failed == 0) p->failed = e;
-      return e;
-    }
+    if (e != 0) return e;
     buf += r.ax;
     n -= r.ax;
     if (p != nullptr) {
@@ -317,7 +317,7 @@ uint16_t DosClose(HostHandle h) {
 // and the rename (a power cut), NAME.$$$ is the complete new log.
 uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
-  if (g_replacement.pending) return Outcome(4);  // one at a time
+  if (g_replacement.pending) return Outcome(TooManyOpenFiles);  // one at a time
   Replacement& p = g_replacement;
   if (!ToName(path, p.target) || !TempNameFor(p.target, p.temp)) return Outcome(PathNotFound);
 
@@ -333,7 +333,7 @@ uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
     e = Call(r);
     if (e != 0) return e;
     CloseHandle(r.ax);
-  } else if (e == 2) {
+  } else if (e == FileNotFound) {
     attr = 0;  // no old file: the new one is simply put in place
   } else {
     return e;
@@ -346,7 +346,6 @@ uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
   if (e != 0) return e;
   p.pending = true;
   p.handle = static_cast<uint32_t>(h);
-  p.failed = 0;
   g_guarded = false;
   p.at = p.end = 0;
   *out = h;
@@ -356,17 +355,12 @@ uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
 uint16_t DosReplaceCommit(HostHandle h) {
   Replacement* p = PendingFor(h);
   if (p == nullptr) return Outcome(InvalidHandle);
-  if (p->failed != 0) {  // incomplete: it must not replace the old file
-    uint16_t e = p->failed;
-    Drop(*p);
-    return Outcome(e);
-  }
   // Function 68h writes the file's buffers to the disk (DOS 3.3 on; older
-  // versions answer 1, and their close below writes them too).
+  // versions answer InvalidFunction, and their close below writes them too).
   DosRegs r = Regs(0x6800);
   r.bx = p->handle;
   uint16_t e = Call(r);
-  if (e != 0 && e != 1) {
+  if (e != 0 && e != InvalidFunction) {
     Drop(*p);
     return Outcome(e);
   }
@@ -390,7 +384,7 @@ uint16_t DosReplaceCommit(HostHandle h) {
   }
   // From here on the new file is complete on the disk.
   e = Delete(p->target);
-  if (e != 0 && e != 2) {  // the old log stays; the new one goes
+  if (e != 0 && e != FileNotFound) {  // the old log stays; the new one goes
     Delete(p->temp);
     return Outcome(e);
   }

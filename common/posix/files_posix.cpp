@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -18,76 +19,6 @@
 #include "paths_posix.h"
 
 namespace {
-
-// Where a call failed; the same errno means a different DOS error at a
-// different step.
-enum class Step : uint8_t {
-  Directory,  // finding a directory of the path, or creating in it
-  Open,       // the file itself
-  Read,
-  Write,      // writing, flushing to the disk, putting a replacement in place
-};
-
-// Failures of the host's own rules, below every errno value, so that they
-// pass through Fail like an errno and give their own text in the report.
-constexpr int NotRegularFile = -1;  // a pipe, device or socket where a file should be
-static_assert(PosixForeignLink < NotRegularFile, "a link root does not follow (paths_posix.h)");
-
-// errno of the last failing call (or one of the values above), for
-// PosixLastErrorDetail; 0 until one fails.
-int g_lastErrno = 0;
-
-// The one translation from errno to the DOS error numbers of host.h; it also
-// keeps err for PosixLastErrorDetail.
-//   ENOENT                      2 (file not found), 3 at a directory step
-//   ENOTDIR                     3 (path not found: through a file)
-//   ENAMETOOLONG, ELOOP         3 (no path the system can follow)
-//   EACCES, EPERM, EROFS,
-//   EISDIR, NotRegularFile,
-//   PosixForeignLink            5 (access denied; a read-only file, a
-//                                 directory, pipe or device opened as a
-//                                 file, a link root does not follow)
-//   EMFILE, ENFILE              4 (too many open files)
-//   EEXIST                     80 (file exists: a create of a new file)
-//   EBADF                       6 (invalid handle)
-//   ENOSPC, EDQUOT, EFBIG     101 (disk full; EFBIG: a file-size limit)
-//   EIO                        29 (write fault) when writing or flushing,
-//                              30 (read fault) at every other step, which
-//                                 all read the disk
-//   anything else              31 (general failure)
-uint16_t Fail(int err, Step step) {
-  g_lastErrno = err;
-  switch (err) {
-    case ENOENT:
-      return step == Step::Directory ? 3 : 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return 3;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case NotRegularFile:
-    case PosixForeignLink:
-      return 5;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EBADF:
-      return 6;
-    case EEXIST:
-      return 80;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return 101;
-    case EIO:
-      return step == Step::Write ? 29 : 30;
-    default:
-      return 31;
-  }
-}
 
 // The handle table. A HostHandle is an index into it.
 //
@@ -105,20 +36,20 @@ struct OpenFile {
   uint8_t access;     // 0 read, 1 write, 2 read/write
   uint8_t sharing;    // bits 4-6 of the open mode, as given
   bool replacing;     // from replaceBegin and not yet committed
-  uint16_t failed;    // first failed write of a replacement: no commit then
 };
 
 OpenFile g_files[MaxHandles];
 
-// The paths of each replacement live in fixed storage rather than in the
+// The paths of each new file live in fixed storage rather than in the
 // handle, so that PosixAbandonReplacements can reach them from a signal
-// handler. A slot's temp path counts only while g_pending is set; it is set
-// after the path is complete and cleared after the file is gone, with a
-// signal fence in between so that the compiler keeps that order. A file made
-// by a CreateNew open is pending the same way, under its own name, until its
-// handle is closed: a run that stops before leaves no half-written file
-// where there was none.
-char g_tempPath[MaxHandles][PosixPathCapacity];
+// handler. A slot's new file is a replacement's temporary file (its target
+// the file it is to take the place of) or a file made by a CreateNew open,
+// under its own name: either is removed when the run stops before it is
+// finished, so that no half-written file is left where there was none. The
+// path counts only while g_pending is set; it is set after the path is
+// complete and cleared after the file is gone or finished, with a signal
+// fence in between so that the compiler keeps that order.
+char g_newFilePath[MaxHandles][PosixPathCapacity];
 char g_targetPath[MaxHandles][PosixPathCapacity];
 volatile sig_atomic_t g_pending[MaxHandles];
 // Set for each replacement that PosixAbandonReplacements found open: it is
@@ -148,7 +79,7 @@ HostFileState g_guard[MaxHandles];
 bool g_guarded[MaxHandles];
 
 void Release(int slot) {
-  g_files[slot] = OpenFile{false, -1, 0, 0, false, 0};
+  g_files[slot] = OpenFile{false, -1, 0, 0, false};
   g_abandoned[slot] = 0;
   g_guarded[slot] = false;
 }
@@ -172,17 +103,28 @@ int CloseDescriptor(int fd) {
 // Frees the handle.
 void DropReplacement(int slot) {
   if (g_files[slot].fd >= 0) close(g_files[slot].fd);
-  if (g_pending[slot] != 0) unlink(g_tempPath[slot]);
+  if (g_pending[slot] != 0) unlink(g_newFilePath[slot]);
   SetPending(slot, false);
   Release(slot);
 }
 
 // Root follows a symbolic link among the board's files only when its owner
 // is to be trusted (see PosixCheckLinkOwners); anybody else is kept by the
-// system's own permissions. 0 or the error for Fail.
+// system's own permissions. 0 or the error for PosixFail.
 int CheckLinksForRoot(const char* native) {
   if (geteuid() != 0) return 0;
   return PosixCheckLinkOwners(native);
+}
+
+// What every open and replacement starts with: a free handle slot, and the
+// native path of path, its links checked for root. 0 or the DOS error.
+uint16_t PrepareOpen(const Str& path, int* slot, char* native) {
+  *slot = FreeSlot();
+  if (*slot < 0) return PosixFail(EMFILE, PosixStep::Open);
+  const PosixResolved r = PosixResolvePath(path, native);
+  if (r.error != 0) return PosixFail(r.error, r.inDirectory ? PosixStep::Directory : PosixStep::Open);
+  const int linkError = CheckLinksForRoot(native);
+  return linkError == 0 ? 0 : PosixFail(linkError, PosixStep::Open);
 }
 
 // The name of a replacement's temporary file while it has one:
@@ -201,10 +143,10 @@ int NameUnnamed(int slot) {
   char self[64];
   snprintf(self, sizeof self, "/proc/self/fd/%d", g_files[slot].fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (!TempName(g_tempPath[slot], g_targetPath[slot], attempt)) return ENAMETOOLONG;
-    int done = linkat(AT_FDCWD, self, AT_FDCWD, g_tempPath[slot], AT_SYMLINK_FOLLOW);
+    if (!TempName(g_newFilePath[slot], g_targetPath[slot], attempt)) return ENAMETOOLONG;
+    int done = linkat(AT_FDCWD, self, AT_FDCWD, g_newFilePath[slot], AT_SYMLINK_FOLLOW);
     if (done != 0 && errno == ENOENT)
-      done = linkat(g_files[slot].fd, "", AT_FDCWD, g_tempPath[slot], AT_EMPTY_PATH);
+      done = linkat(g_files[slot].fd, "", AT_FDCWD, g_newFilePath[slot], AT_EMPTY_PATH);
     if (done == 0) {
       SetPending(slot, true);
       return 0;
@@ -301,18 +243,11 @@ uint16_t ClosePlain(int slot) {
   const bool unfinished = g_pending[slot] != 0;  // from a CreateNew open
   const int e = CloseDescriptor(fd);
   if (unfinished) {
-    if (e != 0) unlink(g_tempPath[slot]);
+    if (e != 0) unlink(g_newFilePath[slot]);
     SetPending(slot, false);
   }
   Release(slot);
-  return e == 0 ? 0 : Fail(e, Step::Write);
-}
-
-// A failed write on a replacement handle is remembered so that the partial
-// file can never be committed over the old one.
-uint16_t WriteFailed(OpenFile* f, uint16_t code) {
-  if (f->replacing && f->failed == 0) f->failed = code;
-  return code;
+  return e == 0 ? 0 : PosixFail(e, PosixStep::Write);
 }
 
 // The state of the file at a native path: which file (device and inode), its
@@ -350,6 +285,30 @@ bool IsGuardedFile(int fd, int slot) {
   struct stat st;
   return fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_dev) == g_guard[slot].volume &&
          static_cast<uint64_t>(st.st_ino) == g_guard[slot].file;
+}
+
+// How long a commit waits for another one in the same directory, in
+// milliseconds, before it counts the log as changed by another program.
+constexpr int CommitLockWait = 5000;
+
+// The programs commit their replacements in a directory one at a time. Two
+// runs at once (hider and colorizer from two events) could otherwise both
+// find the old log unchanged at their last look and rename in turn, and the
+// second would put back a log built before the first's: a log made from a
+// LASTON.DAT that hider had just cleaned. The lock is flock's on the
+// directory, held from that last look to the end of the commit (dirFd's
+// close). The board takes no such lock and is not held up; where the file
+// system has no locks the commit goes on as before. false: the lock was not
+// had within CommitLockWait, and the commit fails, the old log kept.
+bool LockCommits(int dirFd) {
+  for (int ms = 0;; ms += 10) {
+    if (flock(dirFd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return true;
+    if (ms >= CommitLockWait) return false;
+    const timespec tick{0, 10000000};
+    nanosleep(&tick, nullptr);
+  }
 }
 
 // How long the old file is watched after the rename, in milliseconds.
@@ -392,15 +351,11 @@ int CatchLateLines(int oldFd, uint64_t end, const char* target) {
 uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* out) {
   *out = NoHostHandle;
   uint8_t access = mode & 7;
-  if (access > 2) return Fail(EINVAL, Step::Open);  // no such DOS access code
-  const int slot = FreeSlot();
-  if (slot < 0) return Fail(EMFILE, Step::Open);
-
+  if (access > 2) return PosixFail(EINVAL, PosixStep::Open);  // no such DOS access code
+  int slot;
   char native[PosixPathCapacity];
-  const PosixResolved r = PosixResolvePath(path, native);
-  if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
-  const int linkError = CheckLinksForRoot(native);
-  if (linkError != 0) return Fail(linkError, Step::Open);
+  const uint16_t prepared = PrepareOpen(path, &slot, native);
+  if (prepared != 0) return prepared;
   // Root opens a name that was no link at the check without following one,
   // so a link put in its place meanwhile is refused; through a link that
   // was checked, the file opened must be the one the check found.
@@ -416,14 +371,14 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   struct stat st;
   const bool existed = stat(native, &st) == 0;
   if (existed) {
-    if (S_ISDIR(st.st_mode)) return Fail(EISDIR, Step::Open);
+    if (S_ISDIR(st.st_mode)) return PosixFail(EISDIR, PosixStep::Open);
     // A pipe, device or socket is no board file: reading one would wait for
     // a writer or never end (/dev/zero), and opening a device may act on it.
-    if (!S_ISREG(st.st_mode)) return Fail(NotRegularFile, Step::Open);
-    if ((creating || access != 0) && (st.st_mode & 0222) == 0) return Fail(EACCES, Step::Open);
-    if (createNew) return Fail(EEXIST, Step::Open);
+    if (!S_ISREG(st.st_mode)) return PosixFail(PosixNotRegularFile, PosixStep::Open);
+    if ((creating || access != 0) && (st.st_mode & 0222) == 0) return PosixFail(EACCES, PosixStep::Open);
+    if (createNew) return PosixFail(EEXIST, PosixStep::Open);
   } else if (errno != ENOENT) {
-    return Fail(errno, Step::Open);
+    return PosixFail(errno, PosixStep::Open);
   }
 
   // Non-blocking, so that a pipe put in the file's place since the check
@@ -441,16 +396,16 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   flags |= access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
   if (root && !viaLink) flags |= O_NOFOLLOW;
   const int fd = OpenRetrying(native, flags, 0666);
-  if (fd < 0 && errno == ELOOP && root && !viaLink) return Fail(PosixForeignLink, Step::Open);
+  if (fd < 0 && errno == ELOOP && root && !viaLink) return PosixFail(PosixForeignLink, PosixStep::Open);
   // With O_CREAT a missing name is created, so ENOENT means its directory is
   // missing.
-  if (fd < 0) return Fail(errno, creating ? Step::Directory : Step::Open);
+  if (fd < 0) return PosixFail(errno, creating ? PosixStep::Directory : PosixStep::Open);
   struct stat opened;
   int e = 0;
   if (fstat(fd, &opened) != 0) {
     e = errno;
   } else if (!S_ISREG(opened.st_mode)) {
-    e = NotRegularFile;
+    e = PosixNotRegularFile;
   } else if (viaLink && existed && (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
     // Root opened another file than the one whose links were checked: a
     // link was changed in between.
@@ -461,12 +416,12 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   if (e != 0) {
     close(fd);
     if (createNew) unlink(native);  // made by this open
-    return Fail(e, Step::Open);
+    return PosixFail(e, PosixStep::Open);
   }
 
-  g_files[slot] = OpenFile{true, fd, access, static_cast<uint8_t>(mode & 0x70), false, 0};
+  g_files[slot] = OpenFile{true, fd, access, static_cast<uint8_t>(mode & 0x70), false};
   if (createNew) {
-    strcpy(g_tempPath[slot], native);  // both PosixPathCapacity bytes
+    strcpy(g_newFilePath[slot], native);  // both PosixPathCapacity bytes
     SetPending(slot, true);
   }
   *out = slot;
@@ -476,31 +431,31 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
 uint16_t PosixRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
   *got = 0;
   OpenFile* f = Lookup(h);
-  if (f == nullptr) return Fail(EBADF, Step::Read);
+  if (f == nullptr) return PosixFail(EBADF, PosixStep::Read);
   // DOS refuses to read a handle opened for writing only with "access
   // denied"; the system's EBADF would mean a handle that does not exist.
-  if (f->access == 1) return Fail(EACCES, Step::Read);
+  if (f->access == 1) return PosixFail(EACCES, PosixStep::Read);
   if (want == 0) return 0;
   ssize_t k;
   do k = read(f->fd, buf, want);
   while (k < 0 && errno == EINTR);
-  if (k < 0) return Fail(errno, Step::Read);
+  if (k < 0) return PosixFail(errno, PosixStep::Read);
   *got = static_cast<uint32_t>(k);
   return 0;
 }
 
 uint16_t PosixWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
   OpenFile* f = Lookup(h);
-  if (f == nullptr) return Fail(EBADF, Step::Write);
-  if (f->access == 0) return Fail(EACCES, Step::Write);  // as PosixRead
+  if (f == nullptr) return PosixFail(EBADF, PosixStep::Write);
+  if (f->access == 0) return PosixFail(EACCES, PosixStep::Write);  // as PosixRead
   while (n > 0) {
     const ssize_t k = write(f->fd, buf, n);
     if (k < 0) {
       if (errno == EINTR) continue;
-      return WriteFailed(f, Fail(errno, Step::Write));
+      return PosixFail(errno, PosixStep::Write);
     }
     // A write that makes no progress will not make any: the disk is full.
-    if (k == 0) return WriteFailed(f, Fail(ENOSPC, Step::Write));
+    if (k == 0) return PosixFail(ENOSPC, PosixStep::Write);
     buf += k;
     n -= static_cast<uint32_t>(k);
   }
@@ -509,14 +464,14 @@ uint16_t PosixWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
 
 uint16_t PosixSeek(HostHandle h, uint32_t pos) {
   OpenFile* f = Lookup(h);
-  if (f == nullptr) return Fail(EBADF, Step::Read);
-  if (lseek(f->fd, static_cast<off_t>(pos), SEEK_SET) < 0) return Fail(errno, Step::Read);
+  if (f == nullptr) return PosixFail(EBADF, PosixStep::Read);
+  if (lseek(f->fd, static_cast<off_t>(pos), SEEK_SET) < 0) return PosixFail(errno, PosixStep::Read);
   return 0;
 }
 
 uint16_t PosixClose(HostHandle h) {
   OpenFile* f = Lookup(h);
-  if (f == nullptr) return Fail(EBADF, Step::Write);
+  if (f == nullptr) return PosixFail(EBADF, PosixStep::Write);
   if (f->replacing) {
     DropReplacement(h);
     return 0;
@@ -536,59 +491,55 @@ uint16_t PosixClose(HostHandle h) {
 // name from the start.
 uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
-  const int slot = FreeSlot();
-  if (slot < 0) return Fail(EMFILE, Step::Open);
-
+  int slot;
   char native[PosixPathCapacity];
-  const PosixResolved r = PosixResolvePath(path, native);
-  if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
-  const int linkError = CheckLinksForRoot(native);
-  if (linkError != 0) return Fail(linkError, Step::Open);
+  const uint16_t prepared = PrepareOpen(path, &slot, native);
+  if (prepared != 0) return prepared;
 
   // A symbolic link is followed: the file it names is replaced and the link
   // stays a link (renaming over the link would turn it into a plain file).
   char* target = g_targetPath[slot];
   const int e = PosixFollowLinks(native, target);
-  if (e != 0) return Fail(e, Step::Open);
+  if (e != 0) return PosixFail(e, PosixStep::Open);
 
   struct stat st;
   const bool exists = lstat(target, &st) == 0;
-  if (!exists && errno != ENOENT) return Fail(errno, Step::Open);
+  if (!exists && errno != ENOENT) return PosixFail(errno, PosixStep::Open);
   if (exists) {
-    if (S_ISDIR(st.st_mode)) return Fail(EISDIR, Step::Open);
+    if (S_ISDIR(st.st_mode)) return PosixFail(EISDIR, PosixStep::Open);
     // A device, pipe or socket is no text file to replace; renaming over it
     // would destroy it.
-    if (!S_ISREG(st.st_mode)) return Fail(NotRegularFile, Step::Open);
-    if ((st.st_mode & 0222) == 0) return Fail(EACCES, Step::Open);  // read-only
+    if (!S_ISREG(st.st_mode)) return PosixFail(PosixNotRegularFile, PosixStep::Open);
+    if ((st.st_mode & 0222) == 0) return PosixFail(EACCES, PosixStep::Open);  // read-only
   }
   char dir[PosixPathCapacity];
   const size_t nameAt = PosixSplitPath(target, dir);
-  if (target[nameAt] == 0) return Fail(ENOENT, Step::Open);  // "NAME\" that is no directory
+  if (target[nameAt] == 0) return PosixFail(ENOENT, PosixStep::Open);  // "NAME\" that is no directory
   SweepLeftoverTemps(dir, target + nameAt);
 
   // The temp file starts with the old file's permissions (so that it is never
   // more open than the old one) and gets exactly them, and its owner, below.
   const mode_t perms = exists ? (st.st_mode & 0777) : 0666;
-  char* temp = g_tempPath[slot];
-  if (!TempName(temp, target, 0)) return Fail(ENAMETOOLONG, Step::Open);
+  char* temp = g_newFilePath[slot];
+  if (!TempName(temp, target, 0)) return PosixFail(ENAMETOOLONG, PosixStep::Open);
   int fd = -1;
   if (access("/proc/self/fd", X_OK) == 0) fd = OpenRetrying(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, perms);
   const bool named = fd < 0;
   for (int attempt = 0; named && attempt < 100; ++attempt) {
-    if (!TempName(temp, target, attempt)) return Fail(ENAMETOOLONG, Step::Open);
+    if (!TempName(temp, target, attempt)) return PosixFail(ENAMETOOLONG, PosixStep::Open);
     fd = OpenRetrying(temp, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, perms);
     if (fd >= 0 || errno != EEXIST) break;
   }
-  if (fd < 0) return Fail(errno, Step::Directory);
+  if (fd < 0) return PosixFail(errno, PosixStep::Directory);
   if (named) SetPending(slot, true);
-  g_files[slot] = OpenFile{true, fd, 1, 0, true, 0};
+  g_files[slot] = OpenFile{true, fd, 1, 0, true};
 
   if (exists) {
     int bad = CopyOwnerAndMode(fd, st);
     if (bad == 0) bad = CopyAttributes(target, fd);
     if (bad != 0) {
       DropReplacement(slot);
-      return Fail(bad, Step::Write);
+      return PosixFail(bad, PosixStep::Write);
     }
   }
   *out = slot;
@@ -597,21 +548,15 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
 
 uint16_t PosixReplaceCommit(HostHandle h) {
   OpenFile* f = Lookup(h);
-  if (f == nullptr || !f->replacing) return Fail(EBADF, Step::Write);
+  if (f == nullptr || !f->replacing) return PosixFail(EBADF, PosixStep::Write);
   if (g_abandoned[h] != 0) {
     DropReplacement(h);
-    return Fail(EBADF, Step::Write);
-  }
-  if (f->failed != 0) {
-    // The new file is incomplete: it must not replace the old one.
-    const uint16_t code = f->failed;
-    DropReplacement(h);
-    return code;
+    return PosixFail(EBADF, PosixStep::Write);
   }
   if (fsync(f->fd) != 0) {
     const int e = errno;
     DropReplacement(h);
-    return Fail(e, Step::Write);
+    return PosixFail(e, PosixStep::Write);
   }
   // The directory is opened before the rename, so that everything that can
   // still fail without harm has been done when the old file goes.
@@ -621,7 +566,12 @@ uint16_t PosixReplaceCommit(HostHandle h) {
   if (dirFd < 0) {
     const int e = errno;
     DropReplacement(h);
-    return Fail(e, Step::Write);
+    return PosixFail(e, PosixStep::Write);
+  }
+  if (!LockCommits(dirFd)) {
+    close(dirFd);
+    DropReplacement(h);
+    return PosixFail(PosixCommitBusy, PosixStep::Write);
   }
   // Another program may have written to the old file or put another in its
   // place while the new one was written: then the new file stays pending.
@@ -637,12 +587,12 @@ uint16_t PosixReplaceCommit(HostHandle h) {
   const int closed = CloseDescriptor(f->fd);
   f->fd = -1;
   if (e == 0) e = closed;
-  if (e == 0 && rename(g_tempPath[h], g_targetPath[h]) != 0) e = errno;
+  if (e == 0 && rename(g_newFilePath[h], g_targetPath[h]) != 0) e = errno;
   if (e != 0) {
     if (oldFd >= 0) close(oldFd);
     close(dirFd);
     DropReplacement(h);
-    return Fail(e, Step::Write);
+    return PosixFail(e, PosixStep::Write);
   }
   SetPending(h, false);
   Release(h);
@@ -650,7 +600,7 @@ uint16_t PosixReplaceCommit(HostHandle h) {
     const int late = CatchLateLines(oldFd, oldEnd, g_targetPath[h]);
     if (late != 0) {
       close(dirFd);
-      return Fail(late, Step::Write);
+      return PosixFail(late, PosixStep::Write);
     }
   }
   // The rename is on the disk only once the directory is. A failure here
@@ -659,7 +609,7 @@ uint16_t PosixReplaceCommit(HostHandle h) {
   // cannot sync a directory (EINVAL) has nothing to report.
   e = fsync(dirFd) == 0 ? 0 : errno;
   close(dirFd);
-  if (e != 0 && e != EINVAL) return Fail(e, Step::Write);
+  if (e != 0 && e != EINVAL) return PosixFail(e, PosixStep::Write);
   return 0;
 }
 
@@ -678,31 +628,17 @@ uint16_t PosixFileState(const Str& path, HostFileState* out) {
   char native[PosixPathCapacity];
   const PosixResolved r = PosixResolvePath(path, native);
   if (r.error == ENOENT || r.error == ENOTDIR) return 0;
-  if (r.error != 0) return Fail(r.error, r.inDirectory ? Step::Directory : Step::Open);
+  if (r.error != 0) return PosixFail(r.error, r.inDirectory ? PosixStep::Directory : PosixStep::Open);
   const int e = StateOf(native, out);
-  return e == 0 ? 0 : Fail(e, Step::Open);
+  return e == 0 ? 0 : PosixFail(e, PosixStep::Open);
 }
 
 uint16_t PosixReplaceGuard(HostHandle h, const HostFileState& unchanged) {
   OpenFile* f = Lookup(h);
-  if (f == nullptr || !f->replacing) return Fail(EBADF, Step::Write);
+  if (f == nullptr || !f->replacing) return PosixFail(EBADF, PosixStep::Write);
   g_guard[h] = unchanged;
   g_guarded[h] = true;
   return 0;
-}
-
-Str PosixLastErrorDetail() {
-  Str s;
-  s.len = 0;
-  if (g_lastErrno == 0) return s;
-  const char* text = g_lastErrno == NotRegularFile     ? "Not a regular file"
-                     : g_lastErrno == PosixForeignLink ? "Symbolic link owned by another user"
-                                                       : strerror(g_lastErrno);
-  while (s.len < 255 && text[s.len] != 0) {
-    s.ch[s.len] = static_cast<uint8_t>(text[s.len]);
-    ++s.len;
-  }
-  return s;
 }
 
 void PosixAbandonReplacements() {
@@ -710,7 +646,7 @@ void PosixAbandonReplacements() {
   for (int i = 0; i < MaxHandles; ++i) {
     if (g_files[i].used && g_files[i].replacing) g_abandoned[i] = 1;
     if (g_pending[i] == 0) continue;
-    unlink(g_tempPath[i]);
+    unlink(g_newFilePath[i]);
     SetPending(i, false);
   }
   errno = savedErrno;

@@ -15,37 +15,15 @@ DWORD g_lastError = 0;
 
 }  // namespace
 
-// The one translation from Win32 error codes to the DOS numbers of host.h.
 // Many Win32 codes are the DOS numbers themselves (Windows kept them); the
-// others fold into the nearest DOS number:
-//   FILE_NOT_FOUND                                  2
-//   PATH_NOT_FOUND, INVALID_DRIVE, INVALID_NAME,
-//   BAD_PATHNAME, FILENAME_EXCED_RANGE, DIRECTORY,
-//   BAD_NETPATH, BAD_NET_NAME, NOT_READY            3 (no path to follow)
-//   TOO_MANY_OPEN_FILES                             4
-//   ACCESS_DENIED, WRITE_PROTECT, CURRENT_DIRECTORY,
-//   DELETE_PENDING, PRIVILEGE_NOT_HELD,
-//   CANT_ACCESS_FILE                                5 (access denied; also a
-//                                                     read-only file and a
-//                                                     directory opened as a file)
-//   INVALID_HANDLE                                  6
-//   SHARING_VIOLATION, LOCK_VIOLATION              32 (another program holds
-//                                                     the file in a mode that
-//                                                     excludes this open)
-//   FILE_EXISTS, ALREADY_EXISTS                    80 (a create of a new file)
-//   HANDLE_DISK_FULL, DISK_FULL,
-//   DISK_QUOTA_EXCEEDED                           101 (disk full)
-//   WRITE_FAULT                                    29
-//   READ_FAULT, CRC, SEEK, SECTOR_NOT_FOUND        30
-//   IO_DEVICE                                      29 when writing or flushing,
-//                                                  30 at every other step, which
-//                                                     all read the disk
-//   anything else                                  31 (general failure)
+// others fold into the nearest DOS number. ERROR_IO_DEVICE is a write fault
+// when writing or flushing and a read fault at every other step, which all
+// read the disk.
 uint16_t Win32Fail(DWORD err, Win32Step step) {
   g_lastError = err;
   switch (err) {
     case ERROR_FILE_NOT_FOUND:
-      return 2;
+      return FileNotFound;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_INVALID_NAME:
@@ -55,39 +33,39 @@ uint16_t Win32Fail(DWORD err, Win32Step step) {
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
     case ERROR_NOT_READY:
-      return 3;
+      return PathNotFound;  // no path to follow
     case ERROR_TOO_MANY_OPEN_FILES:
-      return 4;
+      return TooManyOpenFiles;
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
     case ERROR_CURRENT_DIRECTORY:
     case ERROR_DELETE_PENDING:
     case ERROR_PRIVILEGE_NOT_HELD:
     case ERROR_CANT_ACCESS_FILE:
-      return 5;
+      return AccessDenied;  // also a read-only file and a directory opened as a file
     case ERROR_INVALID_HANDLE:
-      return 6;
+      return InvalidHandle;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return 32;
+      return SharingViolation;  // held by another program in a mode that excludes this open
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-      return 80;
+      return FileExists;
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
     case ERROR_DISK_QUOTA_EXCEEDED:
-      return 101;
+      return DiskFull;
     case ERROR_WRITE_FAULT:
-      return 29;
+      return WriteFault;
     case ERROR_READ_FAULT:
     case ERROR_CRC:
     case ERROR_SEEK:
     case ERROR_SECTOR_NOT_FOUND:
-      return 30;
+      return ReadFault;
     case ERROR_IO_DEVICE:
-      return step == Win32Step::Write ? 29 : 30;
+      return step == Win32Step::Write ? WriteFault : ReadFault;
     default:
-      return 31;
+      return GeneralFailure;
   }
 }
 

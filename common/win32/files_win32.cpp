@@ -17,7 +17,6 @@ struct HostFile {
   bool replacing;    // from replaceBegin and not yet committed
   bool unfinished;   // a file made by a CreateNew open, until it is closed
   bool armed;        // the system deletes the file when its handle closes
-  uint16_t failed;   // first failed write of a replacement: no commit then
   wchar_t temp[Win32PathCapacity];    // the new file (temporary or unfinished)
   wchar_t target[Win32PathCapacity];  // the file a replacement takes the place of
 };
@@ -45,7 +44,6 @@ void Release(int slot) {
   f.used = false;
   f.h = INVALID_HANDLE_VALUE;
   f.replacing = f.unfinished = f.armed = false;
-  f.failed = 0;
   f.temp[0] = f.target[0] = 0;
   g_guarded[slot] = false;
 }
@@ -72,13 +70,6 @@ void DropNewFile(int slot) {
   // A file that could not be marked goes by its name.
   if (!gone) DeleteFileW(f.temp);
   Release(slot);
-}
-
-// A failed write on a replacement handle is remembered so that the partial
-// file can never be committed over the old one.
-uint16_t WriteFailed(HostFile* f, uint16_t code) {
-  if (f->replacing && f->failed == 0) f->failed = code;
-  return code;
 }
 
 // The state of the file at a full path, from a handle of its own that asks
@@ -241,7 +232,6 @@ uint16_t Win32Open(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   f.replacing = false;
   f.unfinished = createNew;
   f.armed = createNew && SetDeleteOnClose(h, true);
-  f.failed = 0;
   if (!createNew) f.temp[0] = 0;
   *out = slot;
   return 0;
@@ -267,9 +257,9 @@ uint16_t Win32Write(HostHandle h, const uint8_t* buf, uint32_t n) {
   if (f == nullptr) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Write);
   while (n > 0) {
     DWORD k = 0;
-    if (!WriteFile(f->h, buf, n, &k, nullptr)) return WriteFailed(f, Win32FailLast(Win32Step::Write));
+    if (!WriteFile(f->h, buf, n, &k, nullptr)) return Win32FailLast(Win32Step::Write);
     // A write that makes no progress will not make any: the disk is full.
-    if (k == 0) return WriteFailed(f, Win32Fail(ERROR_DISK_FULL, Win32Step::Write));
+    if (k == 0) return Win32Fail(ERROR_DISK_FULL, Win32Step::Write);
     buf += k;
     n -= k;
   }
@@ -385,7 +375,6 @@ uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
   f.replacing = true;
   f.unfinished = false;
   f.armed = SetDeleteOnClose(h, true);
-  f.failed = 0;
 
   if (g_security.copy &&
       !SetFileSecurityW(f.temp, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, g_security.sd)) {
@@ -400,12 +389,6 @@ uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
 uint16_t Win32ReplaceCommit(HostHandle h) {
   HostFile* f = Lookup(h);
   if (f == nullptr || !f->replacing) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Write);
-  if (f->failed != 0) {
-    // The new file is incomplete: it must not replace the old one.
-    const uint16_t code = f->failed;
-    DropNewFile(h);
-    return code;
-  }
   // Everything that can still fail without harm comes before the old file
   // goes: the new file on the disk, then kept, then closed.
   DWORD e = 0;

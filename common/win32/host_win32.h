@@ -18,30 +18,30 @@ enum class Win32Step : uint8_t {
 uint16_t Win32Fail(DWORD err, Win32Step step);
 /// Win32Fail of GetLastError().
 uint16_t Win32FailLast(Win32Step step);
-Str Win32LastErrorDetail();
+HostLastErrorDetailEntry Win32LastErrorDetail;
 
 // Files and the safe replacement (files_win32.cpp).
-uint16_t Win32Open(const Str& path, HostCreate create, uint8_t mode, HostHandle* out);
-uint16_t Win32Read(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got);
-uint16_t Win32Write(HostHandle h, const uint8_t* buf, uint32_t n);
-uint16_t Win32Seek(HostHandle h, uint32_t pos);
-uint16_t Win32Close(HostHandle h);
-uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out);
-uint16_t Win32ReplaceCommit(HostHandle h);
-void Win32ReplaceAbort(HostHandle h);
-uint16_t Win32FileState(const Str& path, HostFileState* out);
-uint16_t Win32ReplaceGuard(HostHandle h, const HostFileState& unchanged);
+HostOpenEntry Win32Open;
+HostReadEntry Win32Read;
+HostWriteEntry Win32Write;
+HostSeekEntry Win32Seek;
+HostCloseEntry Win32Close;
+HostReplaceBeginEntry Win32ReplaceBegin;
+HostReplaceCommitEntry Win32ReplaceCommit;
+HostReplaceAbortEntry Win32ReplaceAbort;
+HostFileStateEntry Win32FileState;
+HostReplaceGuardEntry Win32ReplaceGuard;
 /// Throws away every replacement not committed and every new file not yet
 /// closed. Also runs on the console's control-handler thread, which must not
 /// close the handles that the program's own thread may be using.
 void Win32AbandonFiles(bool closeHandles);
 
 // Console (console_win32.cpp).
-uint8_t Win32ConsoleStart();
-void Win32ConsoleClear(uint8_t attr);
-void Win32ConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr);
-void Win32ConsoleWriteRuns(const ConsoleRun* runs, uint32_t count);
-void Win32ConsoleWaitForKey();
+HostConsoleStartEntry Win32ConsoleStart;
+HostConsoleClearEntry Win32ConsoleClear;
+HostConsoleWriteEntry Win32ConsoleWrite;
+HostConsoleWriteRunsEntry Win32ConsoleWriteRuns;
+HostConsoleWaitForKeyEntry Win32ConsoleWaitForKey;
 /// Writes out what the console holds (a redirected console buffers it).
 void Win32ConsoleFlush();
 /// Flushes and leaves the console with the colours it had at the start. Safe
@@ -52,13 +52,13 @@ void Win32ConsoleFinish();
 void Win32ConsoleReport(const Str& text);
 
 // Clock, current directory and process (system_win32.cpp).
-HostDate Win32Today();
-void Win32Pause(uint32_t ms);
-Str Win32CurrentDirectory();
-void Win32Report(const Str& text);
-void Win32Exit(uint8_t code);
+HostTodayEntry Win32Today;
+HostPauseEntry Win32Pause;
+HostCurrentDirectoryEntry Win32CurrentDirectory;
+HostReportEntry Win32Report;
+HostExitEntry Win32Exit;
 
 // The command line and plain lines on standard output (command_line_win32.cpp).
-uint8_t Win32ArgumentCount();
-Str Win32Argument(uint8_t index);
-void Win32WriteLine(const Str& line);
+HostArgumentCountEntry Win32ArgumentCount;
+HostArgumentEntry Win32Argument;
+HostWriteLineEntry Win32WriteLine;

@@ -218,7 +218,7 @@ class SpecialFileTest(HiderCase):
             ("zudavaz.cfg", "fifo", 0, "Config file not found, please read the docs."),
             ("BBS/LASTON.DAT", "fifo", 0, "Error: " + d + "\\Laston.Dat not found."),
             ("BBS/LASTON.DAT", "device", 0, "Error: " + d + "\\Laston.Dat not found."),
-            ("BBS/CALLERS.LOG", "fifo", 5, "Runtime error 005 at CreateTextFile " + d +
+            ("BBS/CALLERS.LOG", "fifo", 5, "Runtime error 005 at ReplaceTextFile " + d +
              "\\callers.log (Not a regular file)."),
         ]
         for name, kind, code, last in cases:
@@ -389,7 +389,7 @@ class OtherUserTest(HiderCase):
         self.assertEqual(err, b"")
         self.assertEqual(code, 5, out[-300:])
         self.assertTrue(out.decode().rstrip("\n").endswith(
-            "Runtime error 005 at CreateTextFile " + dos_path(self.data) + "\\callers.log "
+            "Runtime error 005 at ReplaceTextFile " + dos_path(self.data) + "\\callers.log "
             "(Symbolic link owned by another user)."), out[-300:])
         self.assertEqual(os.listdir(self.path("root-only")), [])
 

@@ -86,9 +86,9 @@ uint16_t MemOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* o
   int access = mode & 7;
   bool wantsWrite = access == 1 || access == 2 || create != HostCreate::OpenExisting;
   bool exists = g_files.count(p) != 0;
-  if (!exists && create == HostCreate::OpenExisting) return Fail(2, "No such file or directory");
-  if (exists && wantsWrite && g_readOnly.count(p)) return Fail(5, "Permission denied");
-  if (exists && create == HostCreate::CreateNew) return Fail(80, "File exists");
+  if (!exists && create == HostCreate::OpenExisting) return Fail(FileNotFound, "No such file or directory");
+  if (exists && wantsWrite && g_readOnly.count(p)) return Fail(AccessDenied, "Permission denied");
+  if (exists && create == HostCreate::CreateNew) return Fail(FileExists, "File exists");
   if (create != HostCreate::OpenExisting) g_files[p].clear();
   *out = NewHandle(OpenFile{p, access == 0 || access == 2, access == 1 || access == 2, 0, false, ""});
   return 0;
@@ -98,8 +98,8 @@ uint16_t MemRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
   *got = 0;
   if (uint16_t e = Planned(MemoryCall::Read)) return e;
   OpenFile* f = Find(h);
-  if (f == nullptr) return Fail(6, "Bad file descriptor");
-  if (!f->canRead) return Fail(5, "Permission denied");
+  if (f == nullptr) return Fail(InvalidHandle, "Bad file descriptor");
+  if (!f->canRead) return Fail(AccessDenied, "Permission denied");
   const std::string& c = ContentOf(*f);
   uint32_t n = f->pos < c.size() ? static_cast<uint32_t>(c.size()) - f->pos : 0;
   if (n > want) n = want;
@@ -113,8 +113,8 @@ uint16_t MemRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
 uint16_t MemWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
   if (uint16_t e = Planned(MemoryCall::Write)) return e;
   OpenFile* f = Find(h);
-  if (f == nullptr) return Fail(6, "Bad file descriptor");
-  if (!f->canWrite) return Fail(5, "Permission denied");
+  if (f == nullptr) return Fail(InvalidHandle, "Bad file descriptor");
+  if (!f->canWrite) return Fail(AccessDenied, "Permission denied");
   std::string& c = ContentOf(*f);
   if (c.size() < f->pos + n) c.resize(f->pos + n, '\0');
   for (uint32_t i = 0; i < n; ++i) c[f->pos + i] = static_cast<char>(buf[i]);
@@ -125,14 +125,14 @@ uint16_t MemWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
 uint16_t MemSeek(HostHandle h, uint32_t pos) {
   if (uint16_t e = Planned(MemoryCall::Seek)) return e;
   OpenFile* f = Find(h);
-  if (f == nullptr) return Fail(6, "Bad file descriptor");
+  if (f == nullptr) return Fail(InvalidHandle, "Bad file descriptor");
   f->pos = pos;
   return 0;
 }
 
 uint16_t MemClose(HostHandle h) {
   if (uint16_t e = Planned(MemoryCall::Close)) return e;
-  if (g_open.erase(h) == 0) return Fail(6, "Bad file descriptor");
+  if (g_open.erase(h) == 0) return Fail(InvalidHandle, "Bad file descriptor");
   return 0;  // a replacement closed without its commit is thrown away
 }
 
@@ -140,7 +140,7 @@ uint16_t MemReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
   if (uint16_t e = Planned(MemoryCall::ReplaceBegin)) return e;
   std::string p = PathOf(path);
-  if (g_files.count(p) && g_readOnly.count(p)) return Fail(5, "Permission denied");
+  if (g_files.count(p) && g_readOnly.count(p)) return Fail(AccessDenied, "Permission denied");
   *out = NewHandle(OpenFile{p, false, true, 0, true, ""});
   return 0;
 }
@@ -155,11 +155,6 @@ HostFileState StateOf(const std::string& p) {
   return HostFileState{true, 1, g_identity[p], it->second.size(), hash};
 }
 
-bool Same(const HostFileState& a, const HostFileState& b) {
-  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
-         a.written == b.written;
-}
-
 uint16_t MemFileState(const Str& path, HostFileState* out) {
   *out = HostFileState{false, 0, 0, 0, 0};
   if (uint16_t e = Planned(MemoryCall::FileState)) return e;
@@ -170,7 +165,7 @@ uint16_t MemFileState(const Str& path, HostFileState* out) {
 uint16_t MemReplaceGuard(HostHandle h, const HostFileState& unchanged) {
   if (uint16_t e = Planned(MemoryCall::ReplaceGuard)) return e;
   OpenFile* f = Find(h);
-  if (f == nullptr || !f->replacing) return Fail(6, "Bad file descriptor");
+  if (f == nullptr || !f->replacing) return Fail(InvalidHandle, "Bad file descriptor");
   f->guarded = true;
   f->guard = unchanged;
   return 0;
@@ -179,8 +174,8 @@ uint16_t MemReplaceGuard(HostHandle h, const HostFileState& unchanged) {
 uint16_t MemReplaceCommit(HostHandle h) {
   OpenFile* f = Find(h);
   uint16_t e = Planned(MemoryCall::ReplaceCommit);
-  if (f == nullptr) return e != 0 ? e : Fail(6, "Bad file descriptor");
-  if (e == 0 && f->guarded && !Same(StateOf(f->path), f->guard)) return HostFileChanged;
+  if (f == nullptr) return e != 0 ? e : Fail(InvalidHandle, "Bad file descriptor");
+  if (e == 0 && f->guarded && !SameFileState(StateOf(f->path), f->guard)) return HostFileChanged;
   if (e == 0) {
     g_files[f->path] = f->pending;
     g_identity[f->path] = g_nextIdentity++;

@@ -13,7 +13,7 @@
 // only at replaceCommit; a guarded one only while the file at its path is in
 // the guarded state (a file's identity changes with each commit, and its
 // last write time stands for its bytes). (Removing an unfinished new file at the exit is the
-// real host's part.)
+// real host's part; never committing a replacement whose write failed is the text files'.)
 #pragma once
 
 #include <cstdint>

@@ -225,9 +225,9 @@ TEST_F(Files, ReadIntegerLeavesTheRestOfTheLine) {
 }
 
 TEST_F(Files, WrittenLinesEndInCrLfAndCloseWritesOutTheRest) {
-  MemoryFiles()[kText] = std::string(5000, 'o');  // emptied by the create
+  MemoryFiles()[kText] = std::string(5000, 'o');  // replaced whole
   TextFile f;
-  CreateTextFile(f, S(kText));
+  ReplaceTextFile(f, S(kText));
   WriteText(f, S("abc"));
   EndLine(f);
   WriteText(f, S(""));
@@ -238,7 +238,7 @@ TEST_F(Files, WrittenLinesEndInCrLfAndCloseWritesOutTheRest) {
   EXPECT_EQ(MemoryOpenHandles(), 0);
 
   std::string want;
-  CreateTextFile(f, S(kText));
+  ReplaceTextFile(f, S(kText));
   for (int i = 0; i < 600; ++i) {
     std::string line = "caller line " + std::to_string(i);
     WriteText(f, S(line));
@@ -249,16 +249,21 @@ TEST_F(Files, WrittenLinesEndInCrLfAndCloseWritesOutTheRest) {
   EXPECT_EQ(MemoryFiles()[kText], want);
 }
 
-TEST_F(Files, CreateTextFileIgnoresTheRecordMode) {
-  uint8_t modes[2];
+TEST_F(Files, TextFilesIgnoreTheRecordMode) {
+  MemoryFiles()[kText] = "line\r\n";
+  uint8_t modes[2][2];
   for (int i = 0; i < 2; ++i) {
     RecordOpenMode = i == 0 ? 0x22 : 0x42;
     TextFile f;
-    CreateTextFile(f, S(kText));
-    modes[i] = MemoryLastOpenMode();
+    OpenTextForReading(f, S(kText));
+    modes[0][i] = MemoryLastOpenMode();
+    CloseFile(f);
+    OpenTextForReadingAt(f, S(kText), 0, false);
+    modes[1][i] = MemoryLastOpenMode();
     CloseFile(f);
   }
-  EXPECT_EQ(modes[0], modes[1]);
+  EXPECT_EQ(modes[0][0], modes[0][1]);
+  EXPECT_EQ(modes[1][0], modes[1][1]);
 }
 
 TEST_F(Files, AWriteFailureWithTheStopOffIsTakenOnce) {
@@ -267,7 +272,7 @@ TEST_F(Files, AWriteFailureWithTheStopOffIsTakenOnce) {
     InstallMemoryFiles();
     FailMemoryCall(MemoryCall::Write, 1, 101);
     TextFile f;
-    CreateTextFile(f, S(kText));
+    ReplaceTextFile(f, S(kText));
     for (int i = 0; i < lines; ++i) {
       WriteText(f, S("abcdefghij"));
       EndLine(f);
@@ -315,12 +320,50 @@ TEST_F(Files, AReplacementTakesThePlaceOfTheOldFileOnlyAtClose) {
   EXPECT_EQ(MemoryOpenHandles(), 0);
 }
 
+// A replacement that lost bytes never takes the old file's place, however it
+// is closed, even where the host would commit it: it is thrown away, and the
+// close fails with the write's error.
+TEST_F(Files, AReplacementWithAFailedWriteIsNeverPutInPlace) {
+  const struct {
+    const char* name;
+    int lines;  // 1: the write fails at the close; 20000: at a full buffer, later ones succeed
+    bool guarded;
+  } cases[] = {{"at the close", 1, false},
+               {"at a full buffer", 20000, false},
+               {"guarded, at the close", 1, true},
+               {"guarded, at a full buffer", 20000, true}};
+  for (const auto& k : cases) {
+    InstallMemoryFiles();
+    MemoryFiles()[kText] = "old\r\n";
+    const HostFileState state = FileStateOf(S(kText));
+    SetAutomaticStop(false);
+    FailMemoryCall(MemoryCall::Write, 1, 101);
+    static TextFile f;
+    ReplaceTextFile(f, S(kText));
+    for (int i = 0; i < k.lines; ++i) {
+      WriteText(f, S("a new line"));
+      EndLine(f);
+    }
+    if (k.guarded) {
+      EXPECT_TRUE(CloseFileUnchanged(f, state)) << k.name;
+    } else {
+      CloseFile(f);
+    }
+    EXPECT_EQ(TakeIoError(), 101) << k.name;
+    EXPECT_EQ(TakeIoError(), 0) << k.name;
+    EXPECT_EQ(MemoryFiles()[kText], "old\r\n") << k.name;
+    EXPECT_EQ(MemoryCallCount(MemoryCall::ReplaceCommit), 0) << k.name;
+    EXPECT_EQ(MemoryOpenHandles(), 0) << k.name;
+    EXPECT_FALSE(f.isOpen) << k.name;
+  }
+}
+
 std::string Bytes(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
 
 TEST_F(Files, RecordsMoveOnByTheirSize) {
   RecordFile r;
   uint8_t rec[4];
-  CreateRecordFile(r, S(kRecords), 4);
+  CreateNewRecordFile(r, S(kRecords), 4);
   WriteRecord(r, "aaaa");
   WriteRecord(r, "bbbb");
   SeekRecord(r, 0);
@@ -433,7 +476,7 @@ TEST_F(FilesDeathTest, AWriteFailureStopsWithItsNumber) {
   EXPECT_EXIT(
       {
         TextFile f;
-        CreateTextFile(f, S(kText));
+        ReplaceTextFile(f, S(kText));
         WriteText(f, S("abc"));
         CloseFile(f);
       },

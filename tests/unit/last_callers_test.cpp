@@ -49,6 +49,19 @@ TEST(LastCallersPath, OneBackslashThenTheLowerCaseName) {
   for (const auto& [dir, want] : cases) EXPECT_EQ(Of(LastCallersPath(S(dir))), want) << dir;
 }
 
+TEST(BoardPaths, CallerLogAndStatusLikeLastCallers) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\BBS", "C:\\BBS\\"},
+      {"C:\\BBS\\", "C:\\BBS\\"},
+      {"", "\\"},
+      {"DATA", "DATA\\"},
+  };
+  for (const auto& [dir, want] : cases) {
+    EXPECT_EQ(Of(CallerLogPath(S(dir))), std::string(want) + "callers.log") << dir;
+    EXPECT_EQ(Of(StatusPath(S(dir))), std::string(want) + "status.dat") << dir;
+  }
+}
+
 class LastCallersFile : public MemoryFilesTest {};
 
 TEST_F(LastCallersFile, CreateLeavesExactly1288ZeroBytesAndClosesTheFile) {

@@ -28,12 +28,7 @@ void ExitAtOnce(uint8_t code) { _exit(code); }
 class OpenTextStop : public MemoryFilesTest {};
 
 // The open's outcome, with the stop off as the programs run it.
-uint16_t OpenQuietly(TextFile& f) {
-  SetAutomaticStop(false);
-  OpenTextForReading(f, S(kPath));
-  SetAutomaticStop(true);
-  return TakeIoError();
-}
+uint16_t OpenQuietly(TextFile& f) { return TryOpenTextForReading(f, S(kPath)); }
 
 TEST_F(OpenTextStop, AFailingOpenIsStillTakenAndTheStopStaysAsTheCallerSetIt) {
   TextFile f;

@@ -123,8 +123,8 @@ TEST_F(CreateLastCallersFileDeathTest, AnExistingFileIsNeverEmptied) {
     bool readOnly;
     int code;
     const char* report;
-  } cases[] = {{false, 80, "^Runtime error 080 at CreateRecordFile "},
-               {true, 5, "^Runtime error 005 at CreateRecordFile "}};
+  } cases[] = {{false, 80, "^Runtime error 080 at CreateNewRecordFile "},
+               {true, 5, "^Runtime error 005 at CreateNewRecordFile "}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.readOnly ? "read-only" : "writable");
     g_before = "the board's eight callers";

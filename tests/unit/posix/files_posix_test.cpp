@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -507,6 +508,30 @@ TEST_F(FilesPosix, AbortAndCloseKeepTheOldFile) {
   }
 }
 
+// Two runs commit in the same directory one after the other: a commit waits
+// for the directory's lock and, when another holder keeps it, fails with 32
+// and keeps the old file rather than rename over a log it has not seen.
+TEST_F(FilesPosix, CommitsInADirectoryTakeTurns) {
+  PutFile("CALLERS.LOG", "old log");
+  const int other = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  HostHandle h = NoHostHandle;
+  ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &h), 0);
+  EXPECT_EQ(WriteThroughHost(h, "new log"), 0);
+  EXPECT_EQ(g_host.replaceCommit(h), 32);
+  EXPECT_EQ(Of(g_host.lastErrorDetail()), "Another program is replacing a file here");
+  EXPECT_EQ(FileBytes("CALLERS.LOG"), "old log");
+  EXPECT_EQ(ListDirectory("."), Names{"CALLERS.LOG"});
+  EXPECT_EQ(g_host.close(h), 6);
+
+  close(other);  // the lock goes with its holder
+  ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &h), 0);
+  EXPECT_EQ(WriteThroughHost(h, "new log"), 0);
+  EXPECT_EQ(g_host.replaceCommit(h), 0);
+  EXPECT_EQ(FileBytes("CALLERS.LOG"), "new log");
+}
+
 TEST_F(FilesPosix, TakenTempNameIsPassedOver) {
   const std::string taken = "CALLERS.LOG." + std::to_string(getpid()) + ".tmp";
   PutFile("CALLERS.LOG", "old");
@@ -533,13 +558,18 @@ TEST_F(FilesPosix, FullDiskGives101AndKeepsTheOldFile) {
   ASSERT_EQ(unlink("disk/big.dat"), 0);
 
   PutFile("disk/CALLERS.LOG", "old log");
-  ASSERT_EQ(g_host.replaceBegin(P("disk\\callers.log"), &h), 0);
-  const uint16_t written = WriteThroughHost(h, big);
-  const uint16_t committed = g_host.replaceCommit(h);
-  // The shortage shows at the write, or at the latest when committing; a
-  // new file that lost bytes never replaces the old one.
-  EXPECT_TRUE(written == 101 || written == 0) << written;
-  EXPECT_EQ(committed, 101);
+  // The shortage shows at a write, or at the latest when committing; a new
+  // file that lost bytes never replaces the old one. (Through the text
+  // files, which abandon a replacement whose write failed.)
+  static TextFile log;
+  SetAutomaticStop(false);
+  ReplaceTextFile(log, P("disk\\callers.log"));
+  h = log.handle;
+  EXPECT_EQ(TakeIoError(), 0);
+  WriteText(log, reinterpret_cast<const uint8_t*>(big.data()), static_cast<int>(big.size()));
+  CloseFile(log);
+  SetAutomaticStop(true);
+  EXPECT_EQ(TakeIoError(), 101);
   EXPECT_EQ(FileBytes("disk/CALLERS.LOG"), "old log");
   EXPECT_EQ(ListDirectory("disk"), Names{"CALLERS.LOG"});
   EXPECT_EQ(g_host.close(h), 6);
