@@ -8,15 +8,26 @@ extern "C" {
 
 // Copies and fills go four bytes to a string step, then the odd bytes one
 // at a time: a string instruction's repeat costs the same for a byte as for
-// four.
-void* memcpy(void* dst, const void* src, size_t n) {
-  void* d = dst;
-  size_t words = n >> 2;
-  asm volatile("rep movsl\n\tmovl %[rest], %%ecx\n\trep movsb"
-               : "+D"(d), "+S"(src), "+c"(words)
-               : [rest] "r"(n & 3)
-               : "memory");
-  return dst;
+// four. A short copy goes a byte to a step, which saves the splitting. These
+// run for every few bytes the programs move, so each is a handful of
+// instructions (arguments in EAX, EDX and ECX: -mregparm=3).
+[[gnu::naked]] void* memcpy(void*, const void*, size_t) {
+  asm("pushl %edi\n\t"
+      "pushl %esi\n\t"
+      "movl %eax, %edi\n\t"
+      "movl %edx, %esi\n\t"
+      "cmpl $16, %ecx\n\t"
+      "jb 1f\n\t"
+      "movl %ecx, %edx\n\t"
+      "shrl $2, %ecx\n\t"
+      "rep movsl\n\t"
+      "movl %edx, %ecx\n\t"
+      "andl $3, %ecx\n"
+      "1:\n\t"
+      "rep movsb\n\t"
+      "popl %esi\n\t"
+      "popl %edi\n\t"
+      "retl");
 }
 
 void* memmove(void* dst, const void* src, size_t n) {
@@ -39,12 +50,22 @@ void* memset(void* dst, int c, size_t n) {
   return dst;
 }
 
-void* memchr(const void* s, int c, size_t n) {
-  if (n == 0) return nullptr;
-  const void* p = s;
-  bool found;
-  asm volatile("repne scasb" : "=@ccz"(found), "+D"(p), "+c"(n) : "a"(c) : "memory");
-  return found ? static_cast<char*>(const_cast<void*>(p)) - 1 : nullptr;
+[[gnu::naked]] void* memchr(const void*, int, size_t) {
+  asm("testl %ecx, %ecx\n\t"
+      "jz 1f\n\t"
+      "pushl %edi\n\t"
+      "movl %eax, %edi\n\t"
+      "movl %edx, %eax\n\t"
+      "repne scasb\n\t"
+      "jne 2f\n\t"
+      "leal -1(%edi), %eax\n\t"
+      "popl %edi\n\t"
+      "retl\n"
+      "2:\n\t"
+      "popl %edi\n"
+      "1:\n\t"
+      "xorl %eax, %eax\n\t"
+      "retl");
 }
 
 int memcmp(const void* a, const void* b, size_t n) {

@@ -30,7 +30,7 @@ constexpr uint8_t Backspace = 8;
 constexpr uint8_t LineFeed = 10;
 constexpr uint8_t CarriageReturn = 13;
 constexpr int Width = 80;
-constexpr int OutSize = 1024;
+constexpr int OutSize = 8192;
 
 struct Console {
   bool started;
@@ -44,11 +44,13 @@ struct Console {
   uint16_t rowBytes;   // screen: bytes from one row to the next
   bool rowTouched;     // plain: a glyph was put in the current row
   uint8_t line[Width]; // plain: the row being built
-  int outLen;          // plain: bytes waiting in out
-  uint8_t out[OutSize];
+  int outLen;          // plain: bytes waiting in g_out
 };
 
 Console g_console;
+// plain: the lines waiting to be written. Only what outLen counts is ever
+// read, so the start code need not zero it (com.ld's .noinit).
+[[gnu::section(".noinit")]] uint8_t g_out[OutSize];
 
 // Function 4400h: the device word of a handle; 0 when it is a file.
 uint32_t DeviceInfo(uint32_t handle) {
@@ -86,24 +88,44 @@ bool IsControl(uint8_t byte) {
   return byte <= CarriageReturn && (byte == Bell || byte == Backspace || byte == LineFeed || byte == CarriageReturn);
 }
 
-// Puts the n glyphs at bytes (at least one) in attr into the cells from the
-// cursor on, in the current row: a string load and store per cell.
-void PutCells(const uint8_t* bytes, uint32_t n, uint8_t attr) {
+// Puts the glyphs at bytes, at most n (at least one) and up to the first
+// console control, in attr into the cells from the cursor on, in the current
+// row; returns how many. A string load, a test and a string store per cell.
+uint32_t PutCells(const uint8_t* bytes, uint32_t n, uint8_t attr) {
   uint32_t cell = g_console.pageStart + g_console.row * static_cast<uint32_t>(g_console.rowBytes) +
                   g_console.column * 2u;
-  uint32_t from = Offset(bytes);
+  uint32_t start = Offset(bytes);
+  uint32_t from = start;
   uint32_t word = static_cast<uint32_t>(attr) << 8;
   asm volatile(
       "pushw %%es\n\t"
       "movw %w[segment], %%es\n"
       "1:\n\t"
       "lodsb\n\t"
+      "cmpb $13, %%al\n\t"
+      "jbe 3f\n"
+      "2:\n\t"
       "stosw\n\t"
       "loop 1b\n\t"
+      "jmp 5f\n"
+      "3:\n\t"  // 13 or below: of those, 7, 8, 10 and 13 are the controls
+      "cmpb $7, %%al\n\t"
+      "jb 2b\n\t"
+      "cmpb $9, %%al\n\t"
+      "jb 4f\n\t"
+      "je 2b\n\t"
+      "cmpb $10, %%al\n\t"
+      "je 4f\n\t"
+      "cmpb $13, %%al\n\t"
+      "jne 2b\n"
+      "4:\n\t"  // the control is left for the caller
+      "decl %%esi\n"
+      "5:\n\t"
       "popw %%es"
       : "+S"(from), "+D"(cell), "+c"(n), "+a"(word)
       : [segment] "d"(static_cast<uint32_t>(g_console.segment))
-      : "memory");
+      : "memory", "cc");
+  return from - start;
 }
 
 // The first of the bytes from p to end that is below low (at most 128), or
@@ -118,6 +140,51 @@ const uint8_t* SkipNotBelow(const uint8_t* p, const uint8_t* end, uint32_t low) 
   }
   while (p < end && *p >= low) ++p;
   return p;
+}
+
+// Copies the bytes from src to dst up to the first that is below 32, at
+// most n of them, and returns how many it copied: four bytes to a test and
+// a string store while none of them is, then one at a time.
+uint32_t CopyPrintable(uint8_t* dst, const uint8_t* src, uint32_t n) {
+  const uint8_t* from = src;
+  uint32_t words = n >> 2;
+  uint32_t t;
+  asm volatile(
+      "testl %%ecx, %%ecx\n\t"
+      "jz 3f\n"
+      "1:\n\t"
+      "lodsl\n\t"
+      "leal -0x20202020(%%eax), %%edx\n\t"
+      "movl %%eax, %[t]\n\t"
+      "notl %[t]\n\t"
+      "andl %%edx, %[t]\n\t"
+      "testl $0x80808080, %[t]\n\t"
+      "jnz 2f\n\t"
+      "stosl\n\t"
+      "loop 1b\n\t"
+      "jmp 3f\n"
+      "2:\n\t"  // a byte below 32 among these four: find it one at a time
+      "subl $4, %%esi\n\t"
+      "movl $4, %%ecx\n\t"
+      "jmp 4f\n"
+      "3:\n\t"
+      "movl %[n], %%ecx\n\t"
+      "andl $3, %%ecx\n\t"
+      "jz 6f\n"
+      "4:\n\t"
+      "lodsb\n\t"
+      "cmpb $32, %%al\n\t"
+      "jb 5f\n\t"
+      "stosb\n\t"
+      "loop 4b\n\t"
+      "jmp 6f\n"
+      "5:\n\t"
+      "decl %%esi\n"
+      "6:"
+      : "+S"(src), "+D"(dst), "+c"(words), [t] "=&r"(t)
+      : [n] "m"(n)
+      : "eax", "edx", "memory", "cc");
+  return static_cast<uint32_t>(src - from);
 }
 
 // How many of the n bytes at bytes come before the first console control.
@@ -169,17 +236,18 @@ void WriteScreen(const uint8_t* bytes, uint32_t n, uint8_t attr) {
     }
     // The glyphs up to the next control or the end of the row.
     uint32_t room = static_cast<uint32_t>(Width - g_console.column);
-    uint32_t end = i + GlyphRun(bytes + i, n - i < room ? n - i : room);
+    uint32_t most = n - i < room ? n - i : room;
     if (g_console.textMode) {
-      PutCells(bytes + i, end - i, attr);
-      g_console.column = static_cast<uint8_t>(g_console.column + (end - i));
+      uint32_t k = PutCells(bytes + i, most, attr);
+      g_console.column = static_cast<uint8_t>(g_console.column + k);
+      i += k;
     } else {
-      for (uint32_t k = i; k < end; ++k) {
-        PutBiosGlyph(bytes[k], attr);
+      uint32_t end = i + GlyphRun(bytes + i, most);
+      for (; i < end; ++i) {
+        PutBiosGlyph(bytes[i], attr);
         ++g_console.column;
       }
     }
-    i = end;
     if (g_console.column >= Width) {
       g_console.column = 0;
       NextLine(attr);
@@ -197,7 +265,7 @@ void WriteOut(const uint8_t* bytes, uint32_t n) {
 }
 
 void FlushOut() {
-  if (g_console.outLen > 0) WriteOut(g_console.out, static_cast<uint32_t>(g_console.outLen));
+  if (g_console.outLen > 0) WriteOut(g_out, static_cast<uint32_t>(g_console.outLen));
   g_console.outLen = 0;
 }
 
@@ -208,10 +276,17 @@ void BlankLine() {
 
 // Plain: the row as the screen shows it, trailing blanks left out, CR LF.
 void EmitLine() {
-  int end = Width;
-  while (end > 0 && g_console.line[end - 1] == ' ') --end;
+  // A string scan down from the last column over the blanks.
+  uint32_t count = Width;
+  const uint8_t* last = g_console.line + Width - 1;
+  bool blank;
+  asm volatile("std\n\trepe scasb\n\tcld"
+               : "=@ccz"(blank), "+D"(last), "+c"(count)
+               : "a"(static_cast<uint32_t>(' '))
+               : "memory");
+  int end = static_cast<int>(count) + (blank ? 0 : 1);
   if (g_console.outLen + end + 2 > OutSize) FlushOut();
-  uint8_t* out = g_console.out + g_console.outLen;
+  uint8_t* out = g_out + g_console.outLen;
   __builtin_memcpy(out, g_console.line, static_cast<size_t>(end));
   out[end] = CarriageReturn;
   out[end + 1] = LineFeed;
@@ -220,44 +295,43 @@ void EmitLine() {
 }
 
 void WritePlain(const uint8_t* bytes, uint32_t n) {
-  uint32_t i = 0;
-  while (i < n) {
-    uint8_t byte = bytes[i];
-    if (IsControl(byte)) {
-      ++i;
+  uint32_t column = g_console.column;
+  while (n > 0) {
+    uint8_t byte = *bytes;
+    if (byte < 32) {
+      ++bytes;
+      --n;
       if (byte == Backspace) {
-        if (g_console.column > 0) --g_console.column;
+        if (column > 0) --column;
       } else if (byte == CarriageReturn) {
-        g_console.column = 0;
+        column = 0;
       } else if (byte == LineFeed) {
         EmitLine();
-      }  // the bell is not heard in a file
+      } else if (byte != Bell) {  // the bell is not heard in a file
+        // Other control bytes would act on whatever shows the file later;
+        // the screen shows their glyphs, the file a blank.
+        g_console.line[column++] = ' ';
+        g_console.rowTouched = true;
+        if (column >= Width) {
+          EmitLine();
+          column = 0;
+        }
+      }
       continue;
     }
-    // Other control bytes would act on whatever shows the file later; the
-    // screen shows their glyphs, the file a blank.
-    int column = g_console.column;
-    while (i < n && column < Width) {
-      // The printable bytes up to the next lower one go in as they are.
-      const uint8_t* from = bytes + i;
-      uint32_t room = static_cast<uint32_t>(Width - column);
-      const uint8_t* last = from + (n - i < room ? n - i : room);
-      const uint8_t* p = SkipNotBelow(from, last, 32);
-      uint32_t k = static_cast<uint32_t>(p - from);
-      __builtin_memcpy(g_console.line + column, from, k);
-      column += static_cast<int>(k);
-      i += k;
-      if (p == last || IsControl(*p)) break;
-      g_console.line[column++] = ' ';
-      ++i;
-    }
+    // The printable bytes up to the next lower one go in as they are.
+    uint32_t room = Width - column;
+    uint32_t k = CopyPrintable(g_console.line + column, bytes, n < room ? n : room);
+    column += k;
+    bytes += k;
+    n -= k;
     g_console.rowTouched = true;
     if (column >= Width) {
       EmitLine();
       column = 0;
     }
-    g_console.column = static_cast<uint8_t>(column);
   }
+  g_console.column = static_cast<uint8_t>(column);
 }
 
 // The video memory of the page shown, when the screen is in a text mode:
@@ -339,10 +413,73 @@ void DosConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
 void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
   Start();
   if (g_console.plain) {
-    for (uint32_t r = 0; r < count; ++r) WritePlain(runs[r].bytes, runs[r].n);
+    for (uint32_t r = 0; r < count; ++r) {
+      const uint8_t* bytes = runs[r].bytes;
+      uint32_t n = runs[r].n;
+      // A run that ends before the row does goes straight in: its glyphs,
+      // the backspaces among them (the board's erased dots) and the line
+      // end; WritePlain takes what is left from its first other byte below
+      // 32.
+      uint32_t column = g_console.column;
+      if (n < Width - column) {
+        while (n > 0) {
+          uint8_t byte = *bytes;
+          if (byte < 32) {
+            if (byte == Backspace) {
+              if (column > 0) --column;
+            } else if (byte == CarriageReturn) {
+              column = 0;
+            } else if (byte == LineFeed) {
+              EmitLine();
+            } else {
+              break;
+            }
+            ++bytes;
+            --n;
+            continue;
+          }
+          uint32_t k = CopyPrintable(g_console.line + column, bytes, n);
+          column += k;
+          bytes += k;
+          n -= k;
+          g_console.rowTouched = true;
+        }
+        g_console.column = static_cast<uint8_t>(column);
+        if (n == 0) continue;
+      }
+      WritePlain(bytes, n);
+    }
     return;
   }
-  for (uint32_t r = 0; r < count; ++r) WriteScreen(runs[r].bytes, runs[r].n, runs[r].attr);
+  for (uint32_t r = 0; r < count; ++r) {
+    const uint8_t* bytes = runs[r].bytes;
+    uint32_t n = runs[r].n;
+    uint8_t attr = runs[r].attr;
+    // Likewise on a text screen: what ends before the row does goes
+    // straight into its cells, with the backspaces and CRs among the
+    // glyphs; WriteScreen takes the rest from the first other control.
+    uint32_t column = g_console.column;
+    if (g_console.textMode && n < Width - column) {
+      while (n > 0) {
+        uint8_t byte = *bytes;
+        if (byte == Backspace || byte == CarriageReturn) {
+          column = byte == CarriageReturn ? 0 : column > 0 ? column - 1 : 0;
+          ++bytes;
+          --n;
+          continue;
+        }
+        if (IsControl(byte)) break;
+        g_console.column = static_cast<uint8_t>(column);
+        uint32_t k = PutCells(bytes, n, attr);
+        column += k;
+        bytes += k;
+        n -= k;
+      }
+      g_console.column = static_cast<uint8_t>(column);
+      if (n == 0) continue;
+    }
+    WriteScreen(bytes, n, attr);
+  }
   SetCursor();
 }
 

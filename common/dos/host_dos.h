@@ -38,6 +38,9 @@ HostTodayEntry DosToday;
 HostPauseEntry DosPause;
 HostCurrentDirectoryEntry DosCurrentDirectory;
 HostExitEntry DosExit;
+/// Ends the program with code as its exit code, the interrupt vectors the
+/// start code took (dos-com/crt0.S) put back.
+extern "C" [[noreturn]] void DosTerminate(uint8_t code);
 
 // The command line and plain lines on standard output (command_line_dos.cpp).
 HostArgumentCountEntry DosArgumentCount;

@@ -55,8 +55,5 @@ Str DosCurrentDirectory() {
 void DosExit(uint8_t code) {
   DosAbandonReplacements();
   DosConsoleFinish();
-  DosRegs r = Regs(0x4C00u | code);
-  Dos(r);
-  for (;;) {
-  }
+  DosTerminate(code);
 }

@@ -125,7 +125,7 @@ def programs_built():
 
 
 def run_dos(board, program, cwd="\\", date=FIXED_DATE, on_screen=False, stdin_nul=True, freesize=None,
-            before=(), timeout=120, args="", programs=None):
+            before=(), timeout=120, args="", programs=None, cpu=None):
     """Runs program ("hider" or "colorizer") in DOSBox with board as C: and
     cwd (a DOS directory on C:) as its current directory.
 
@@ -136,7 +136,8 @@ def run_dos(board, program, cwd="\\", date=FIXED_DATE, on_screen=False, stdin_nu
     freesize: megabytes of free space DOSBox reports for C:. before: batch
     lines to run first (on C:, in cwd). args: the command tail typed after the
     program's name (" /?"). programs: the directory to take the programs
-    from, instead of the build's."""
+    from, instead of the build's. cpu: DOSBox's cputype ("386": an 80386,
+    on which the 486's instructions are invalid opcodes)."""
     harness = tempfile.mkdtemp(prefix="dos-harness-")
     try:
         for name in (*PROGRAMS.values(), *HELPERS):
@@ -157,7 +158,8 @@ def run_dos(board, program, cwd="\\", date=FIXED_DATE, on_screen=False, stdin_nu
             f.write("".join(line + "\r\n" for line in lines).encode("cp437"))
         conf = os.path.join(harness, "dosbox.conf")
         with open(conf, "w") as f:
-            f.write(CONFIG + "\n".join([mount, f"mount d {harness}", "D:\\RUN.BAT"]) + "\n")
+            config = CONFIG if cpu is None else CONFIG.replace("[cpu]\n", f"[cpu]\ncputype={cpu}\n")
+            f.write(config + "\n".join([mount, f"mount d {harness}", "D:\\RUN.BAT"]) + "\n")
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=harness)
         env.pop("FAKETIME", None)
         # An absolute start without a faster clock: DOSBox paces its emulation
