@@ -219,8 +219,10 @@ class ReplacedLogTest(LogWrittenMeanwhileCase):
             self.lay_out(f.read())
         os.makedirs(self.path("stage"))
         out = self.path("hider.out")
+        laid_out = os.stat(self.log).st_ino
         replacer = self.helper(REPLACER, self.log, self.path("stage/next.log"), 0.005, *logs)
-        wait_until(lambda: not os.path.exists(self.path("stage/next.log")), 10, "the replacer")
+        # hider starts once the replacer has put its first log in place.
+        wait_until(lambda: os.stat(self.log).st_ino != laid_out, 10, "the replacer")
         hider = self.start("hider", out)
         code_ = self.finish(hider)
         self.stop(replacer)
