@@ -260,10 +260,6 @@ void ScreenStart(ScreenModel& s, ScreenMode mode) {
   s.outLen = 0;
 }
 
-bool ScreenHasRoom(const ScreenModel& s) {
-  return s.outLen <= ScreenOutputSize - ScreenStepMax;
-}
-
 void ScreenPut(ScreenModel& s, uint8_t byte, uint8_t attr) {
   if (s.mode == ScreenMode::Terminal)
     PutTerminal(s, byte, attr);
@@ -286,6 +282,15 @@ uint32_t WritePlain(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
   bool touched = s.rowTouched;
   while (i < n) {
     const uint8_t b = bytes[i];
+    // The dot that the board's viewer puts and at once erases (dot,
+    // backspace, blank, backspace) leaves a blank where it stood.
+    if (b == '.' && i + 4 <= n && column < ScreenWidth - 1 && bytes[i + 1] == Backspace && bytes[i + 2] == ' ' &&
+        bytes[i + 3] == Backspace) {
+      s.row[column] = ' ';
+      touched = true;
+      i += 4;
+      continue;
+    }
     if (IsControl(b)) {
       if (b == LineFeed) {
         if (!ScreenHasRoom(s)) break;

@@ -47,7 +47,7 @@ struct ScreenModel {
 void ScreenStart(ScreenModel& s, ScreenMode mode);
 
 /// True when the output buffer can take one more step.
-bool ScreenHasRoom(const ScreenModel& s);
+inline bool ScreenHasRoom(const ScreenModel& s) { return s.outLen <= ScreenOutputSize - ScreenStepMax; }
 
 /// Shows one byte in attr: 7 rings, 8 moves one column left (not past the
 /// first), 13 moves to the first column, 10 one line down in the same column;

@@ -342,6 +342,31 @@ TEST(ScreenRender, WholeWritesOfMixedTextShowWhatByteByByteShows) {
   }
 }
 
+TEST(ScreenRender, ErasedDotsShowWhatByteByByteShows) {
+  // A dot put and at once erased (dot, backspace, blank, backspace) at every
+  // column, last column and row's end included, after a dot of its own, on a
+  // row of glyphs or after a line end, whole or cut anywhere between two
+  // writes, and with a byte in it changed.
+  const std::string dot = Bytes({'.', 8, ' ', 8});
+  const std::string near[] = {dot, Bytes({'.', 8, '.', 8}), Bytes({'.', 8, ' ', 13}), Bytes({'.', 13, ' ', 8}),
+                              Bytes({',', 8, ' ', 8})};
+  for (ScreenMode mode : {P, T}) {
+    for (const std::string& erased : near) {
+      for (int column = 0; column <= 81; ++column) {
+        for (size_t cut = 0; cut <= erased.size(); ++cut) {
+          for (const std::string& before : {std::string(), std::string("ab\r\n"), std::string(".")}) {
+            const std::string lead = before + std::string(static_cast<size_t>(column), 'x');
+            const std::vector<Step> steps = {Put(7, lead + erased.substr(0, cut)), Put(7, erased.substr(cut) + "yz"),
+                                             Put(7, erased + Bytes({13, 10}) + erased), Finish};
+            SCOPED_TRACE(::testing::Message() << "column " << column << " cut " << cut);
+            ASSERT_EQ(Render(mode, steps, true), Render(mode, steps, false));
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ScreenRender, PlainReportLineIsNotWrapped) {
   auto s = std::make_unique<ScreenModel>();
   ScreenStart(*s, P);
