@@ -151,6 +151,10 @@ void BlankRow(ScreenModel& s) {
 void EmitRow(ScreenModel& s) {
   int end = ScreenWidth;
   while (end >= 8 && Word(s.row + end - 8) == Ones * ' ') end -= 8;
+  if (end >= 8) {  // the blanks at the end of the last word (the first byte is the lowest)
+    const uint64_t others = Word(s.row + end - 8) ^ (Ones * ' ');
+    end -= __builtin_clzll(others) / 8;
+  }
   while (end > 0 && Cp437Glyphs[s.row[end - 1]] == ' ') --end;
   if (s.outLen + 3u * static_cast<uint32_t>(end) + 8 > ScreenOutputSize) {
     for (int i = 0; i < end; ++i) EmitGlyph(s, s.row[i]);
