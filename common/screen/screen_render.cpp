@@ -151,6 +151,7 @@ void BlankRow(ScreenModel& s) {
 void EmitRow(ScreenModel& s) {
   int end = ScreenWidth;
   while (end >= 8 && Word(s.row + end - 8) == Ones * ' ') end -= 8;
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a row's first byte is the lowest of its word");
   if (end >= 8) {  // the blanks at the end of the last word (the first byte is the lowest)
     const uint64_t others = Word(s.row + end - 8) ^ (Ones * ' ');
     end -= __builtin_clzll(others) / 8;
