@@ -294,6 +294,21 @@ void EmitLine() {
   BlankLine();
 }
 
+// The line controls of a redirected console: a backspace moves back, a CR
+// to the line's start, an LF puts the line out. False for any other byte.
+bool TakeLineControl(uint8_t byte, uint32_t& column) {
+  if (byte == Backspace) {
+    if (column > 0) --column;
+  } else if (byte == CarriageReturn) {
+    column = 0;
+  } else if (byte == LineFeed) {
+    EmitLine();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void WritePlain(const uint8_t* bytes, uint32_t n) {
   uint32_t column = g_console.column;
   while (n > 0) {
@@ -301,13 +316,7 @@ void WritePlain(const uint8_t* bytes, uint32_t n) {
     if (byte < 32) {
       ++bytes;
       --n;
-      if (byte == Backspace) {
-        if (column > 0) --column;
-      } else if (byte == CarriageReturn) {
-        column = 0;
-      } else if (byte == LineFeed) {
-        EmitLine();
-      } else if (byte != Bell) {  // the bell is not heard in a file
+      if (!TakeLineControl(byte, column) && byte != Bell) {  // no bell in a file
         // Other control bytes would act on whatever shows the file later;
         // the screen shows their glyphs, the file a blank.
         g_console.line[column++] = ' ';
@@ -425,15 +434,7 @@ void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
         while (n > 0) {
           uint8_t byte = *bytes;
           if (byte < 32) {
-            if (byte == Backspace) {
-              if (column > 0) --column;
-            } else if (byte == CarriageReturn) {
-              column = 0;
-            } else if (byte == LineFeed) {
-              EmitLine();
-            } else {
-              break;
-            }
+            if (!TakeLineControl(byte, column)) break;
             ++bytes;
             --n;
             continue;
