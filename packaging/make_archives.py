@@ -124,15 +124,19 @@ def make_windows(windows_bin, out, ver, date):
     return path
 
 
+def release():
+    """The release number and its date in CHANGELOG.md."""
+    ver = version()
+    return ver, release_date(read(os.path.join(ROOT, "CHANGELOG.md")), ver)
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("--dos-bin", required=True)
     p.add_argument("--windows-bin", required=True)
     p.add_argument("--out", required=True)
     args = p.parse_args()
-    ver = version()
-    changelog = read(os.path.join(ROOT, "CHANGELOG.md"))
-    date = release_date(changelog, ver)
+    ver, date = release()
     os.makedirs(args.out, exist_ok=True)
     for made in (make_dos(args.dos_bin, args.out, ver, date), make_windows(args.windows_bin, args.out, ver, date)):
         print(f"make_archives: {made}")
