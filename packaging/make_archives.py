@@ -9,10 +9,12 @@ FILE_ID.DIZ, README.TXT, WHATSNEW.TXT (made from CHANGELOG.md), LICENSE.TXT,
 every file of examples/dos/ and every page of docs/ as NAME.TXT, all text in
 code page 437 with CR LF line ends.
 
-corvex-bbs-tools-<version>-windows.zip: one folder of that name holding
-hider.exe and colorizer.exe (stripped of their debugging information),
-README.TXT, LICENSE.TXT and CHANGELOG.TXT (CR LF), examples\\ (every file of
-examples/windows/) and guide\\ (the pages of docs/ and their pictures).
+corvex-bbs-tools-<version>-windows.zip, to unpack into the folder the
+programs are to lie in, as the DOS archive is: hider.exe and colorizer.exe
+(stripped of their debugging information) beside every file of
+examples/windows/ (the batches find the programs beside themselves),
+README.TXT, LICENSE.TXT and CHANGELOG.TXT (CR LF), and guide\\ (the pages of
+docs/ and their pictures).
 
 The texts under packaging/ carry @VERSION@ (1.0.0) and @DOSVERSION@ (100,
 as in the DOS archive's name). Every entry is dated at noon of the release's
@@ -100,8 +102,7 @@ def crlf(text):
 
 
 def make_windows(windows_bin, out, ver, date):
-    top = f"corvex-bbs-tools-{ver}-windows"
-    path = os.path.join(out, f"{top}.zip")
+    path = os.path.join(out, f"corvex-bbs-tools-{ver}-windows.zip")
     a = Archive(path, date)
     strip = shutil.which("x86_64-w64-mingw32-strip")
     if strip is None:
@@ -110,16 +111,16 @@ def make_windows(windows_bin, out, ver, date):
         for exe in ("hider.exe", "colorizer.exe"):
             stripped = os.path.join(work, exe)
             subprocess.run([strip, "-o", stripped, os.path.join(windows_bin, exe)], check=True)
-            a.add(f"{top}/{exe}", read_bytes(stripped))
-    a.add(f"{top}/README.TXT", crlf(substitute(read(os.path.join(PACKAGING, "windows", "README.TXT")), ver)))
-    a.add(f"{top}/LICENSE.TXT", crlf(read(os.path.join(ROOT, "LICENSE"))))
-    a.add(f"{top}/CHANGELOG.TXT", crlf(changelog_as_text(read(os.path.join(ROOT, "CHANGELOG.md")))))
+            a.add(exe, read_bytes(stripped))
     for example in sorted(glob.glob(os.path.join(ROOT, "examples", "windows", "*"))):
-        a.add(f"{top}/examples/{os.path.basename(example)}", read_bytes(example))
+        a.add(os.path.basename(example), read_bytes(example))
+    a.add("README.TXT", crlf(substitute(read(os.path.join(PACKAGING, "windows", "README.TXT")), ver)))
+    a.add("LICENSE.TXT", crlf(read(os.path.join(ROOT, "LICENSE"))))
+    a.add("CHANGELOG.TXT", crlf(changelog_as_text(read(os.path.join(ROOT, "CHANGELOG.md")))))
     for page in guide_pages():
-        a.add(f"{top}/guide/{os.path.basename(page)}", read_bytes(page))
+        a.add(f"guide/{os.path.basename(page)}", read_bytes(page))
     for picture in sorted(glob.glob(os.path.join(ROOT, "docs", "images", "*"))):
-        a.add(f"{top}/guide/images/{os.path.basename(picture)}", read_bytes(picture))
+        a.add(f"guide/images/{os.path.basename(picture)}", read_bytes(picture))
     a.close()
     return path
 

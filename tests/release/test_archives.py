@@ -136,18 +136,19 @@ class WindowsArchiveTest(unittest.TestCase):
         if not os.path.exists(WINDOWS_ZIP):
             raise AssertionError(f"{WINDOWS_ZIP} is missing: run tools/make-release")
         cls.files = entries(WINDOWS_ZIP)
-        cls.top = f"corvex-bbs-tools-{VERSION}-windows/"
 
     def test_contents(self):
-        names = {n[len(self.top):] for n in self.files if n.startswith(self.top)}
-        self.assertEqual(len(names), len(self.files), "everything in one folder")
+        # No top folder: unpacked into C:\BBS\TOOLS, as README.TXT says, the
+        # programs land there, beside the batches that run them.
+        names = set(self.files)
         needed = {"hider.exe", "colorizer.exe", "README.TXT", "LICENSE.TXT", "CHANGELOG.TXT"}
-        needed |= {"examples/" + os.path.basename(p) for p in glob.glob(os.path.join(ROOT, "examples", "windows", "*"))}
+        needed |= {os.path.basename(p) for p in glob.glob(os.path.join(ROOT, "examples", "windows", "*"))}
         needed |= {"guide/" + os.path.basename(p) for p in glob.glob(os.path.join(ROOT, "docs", "*.md"))}
         needed |= {"guide/images/" + os.path.basename(p) for p in glob.glob(os.path.join(ROOT, "docs", "images", "*"))}
         self.assertEqual(names, needed)
+        self.assertTrue({"event.bat", "schedule.bat", "vezi_zu.cfg", "zudavaz.cfg"} <= names)
         for exe in ("hider.exe", "colorizer.exe"):
-            data = self.files[self.top + exe]
+            data = self.files[exe]
             self.assertEqual(data[:2], b"MZ")
             pe = int.from_bytes(data[0x3C:0x40], "little")
             self.assertEqual(data[pe:pe + 6], b"PE\0\0\x64\x86", f"{exe} is a 64-bit Windows program")
@@ -160,11 +161,11 @@ class WindowsArchiveTest(unittest.TestCase):
                                  f"{exe} is not the one built and tested")
         for name in ("README.TXT", "LICENSE.TXT", "CHANGELOG.TXT"):
             with self.subTest(name=name):
-                assert_plain(self, text_lines(self.files[self.top + name], "utf-8"), 80)
-        for name in ("examples/vezi_zu.cfg", "examples/zudavaz.cfg"):
-            lines = text_lines(self.files[self.top + name], "cp437")
+                assert_plain(self, text_lines(self.files[name], "utf-8"), 80)
+        for name in ("vezi_zu.cfg", "zudavaz.cfg"):
+            lines = text_lines(self.files[name], "cp437")
             self.assertTrue(any(line.startswith("C:\\BBS") for line in lines), f"{name} names a Windows directory")
-        readme = self.files[self.top + "README.TXT"].decode()
+        readme = self.files["README.TXT"].decode()
         self.assertIn(f"Corvex BBS Tools {VERSION} for Windows", readme)
         self.assertNotIn("@", readme, "a placeholder left")
 
