@@ -6,8 +6,9 @@
 CBBST<nnn>.ZIP, for a DOS board's file area: 8.3 names only, all in one
 folder as PKUNZIP unpacks them; the programs HIDER.COM and COLORIZ.COM;
 FILE_ID.DIZ, README.TXT, WHATSNEW.TXT (made from CHANGELOG.md), LICENSE.TXT,
-every file of examples/dos/ and every page of docs/ as NAME.TXT, all text in
-code page 437 with CR LF line ends.
+every file of examples/dos/ and every page of docs/ as NAME.TXT, laid out
+as plain text for an 80-column screen (dos_guide.py), all text in code page
+437 with CR LF line ends.
 
 corvex-bbs-tools-<version>-windows.zip, to unpack into the folder the
 programs are to lie in, as the DOS archive is: hider.exe and colorizer.exe
@@ -34,6 +35,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PACKAGING = os.path.join(ROOT, "packaging")
 sys.path.insert(0, PACKAGING)
 
+from dos_guide import render_pages, title_of  # noqa: E402
 from release_texts import changelog_as_text, dos_name, release_date, to_dos_text, version  # noqa: E402
 
 
@@ -83,16 +85,19 @@ def make_dos(dos_bin, out, ver, date):
     if len(os.path.basename(path)) > 12:
         raise SystemExit(f"make_archives: {os.path.basename(path)} is no 8.3 name")
     a = Archive(path, date)
+    guide, pages = render_pages(os.path.join(ROOT, "docs"))
+    listing = "\n".join(f"  {pages.names[page]:<15}{title_of(os.path.join(ROOT, 'docs'), page)}" for page in guide)
+    readme = substitute(read(os.path.join(PACKAGING, "dos", "README.TXT")), ver).replace("@GUIDE@", listing)
     a.add("FILE_ID.DIZ", to_dos_text(substitute(read(os.path.join(PACKAGING, "dos", "FILE_ID.DIZ")), ver)))
-    a.add("README.TXT", to_dos_text(substitute(read(os.path.join(PACKAGING, "dos", "README.TXT")), ver)))
+    a.add("README.TXT", to_dos_text(readme))
     a.add("HIDER.COM", read_bytes(os.path.join(dos_bin, "HIDER.COM")))
     a.add("COLORIZ.COM", read_bytes(os.path.join(dos_bin, "COLORIZ.COM")))
     for example in sorted(glob.glob(os.path.join(ROOT, "examples", "dos", "*"))):
         a.add(dos_name(os.path.basename(example), keep_extension=True), read_bytes(example))
     a.add("WHATSNEW.TXT", to_dos_text(changelog_as_text(read(os.path.join(ROOT, "CHANGELOG.md")))))
     a.add("LICENSE.TXT", to_dos_text(read(os.path.join(ROOT, "LICENSE"))))
-    for page in guide_pages():
-        a.add(dos_name(os.path.basename(page)), to_dos_text(read(page)))
+    for page, text in guide.items():
+        a.add(pages.names[page], to_dos_text(text))
     a.close()
     return path
 

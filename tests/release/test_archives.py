@@ -71,15 +71,44 @@ class DosArchiveTest(unittest.TestCase):
         self.assertRegex(lines[0], rf"^Corvex BBS Tools v{re.escape(VERSION)}: \S")
 
     def test_texts_for_dos(self):
-        for name in ("README.TXT", "WHATSNEW.TXT", "LICENSE.TXT"):
+        # Every text, the guide's pages too, to read with TYPE or EDIT on an
+        # 80-column screen: code page 437 (no UTF-8 left in it), CR LF, at
+        # most 79 characters a line, no Markdown left.
+        for name, data in self.files.items():
+            if name.endswith(".COM"):
+                continue
             with self.subTest(name=name):
-                lines = text_lines(self.files[name], "cp437")
-                assert_plain(self, lines, 80)
+                lines = text_lines(data, "cp437")
+                assert_plain(self, lines, 79)
+                if any(b >= 0x80 for b in data):
+                    with self.assertRaises(UnicodeDecodeError, msg="UTF-8 text, not code page 437"):
+                        data.decode("utf-8")
+                text = data.decode("cp437")
+                for markdown in ("](", "```", "|---", "**"):
+                    self.assertNotIn(markdown, text)
         readme = self.files["README.TXT"].decode("cp437")
         self.assertIn(f"Corvex BBS Tools {VERSION} for DOS", readme)
         self.assertIn("REN CALLERS.$$$ CALLERS.LOG", readme)
+        self.assertIn("CALL C:\\BBS\\TOOLS\\EVENT.BAT", readme)
         self.assertNotIn("@", readme, "a placeholder left")
         self.assertIn(f"\r\n{VERSION} - ", self.files["WHATSNEW.TXT"].decode("cp437"))
+        headings = self.files["CONFIGUR.TXT"].decode("cp437").split("\r\n")[:2]
+        self.assertEqual(headings, ["Configuration", "============="])
+
+    def test_every_file_a_text_names_is_in_the_archive(self):
+        # The screens EVENT.BAT keeps are the night's, not the archive's.
+        written = {"HIDER.TXT", "COLORIZ.TXT", os.path.basename(DOS_ZIP)}
+        for name, data in self.files.items():
+            if name.endswith(".COM"):
+                continue
+            with self.subTest(name=name):
+                text = data.decode("cp437")
+                self.assertEqual(re.findall(r"[\w./-]+\.md\b", text), [], "a page named as in the sources")
+                named = set(re.findall(r"(?<![\w$-])[A-Z0-9_$-]{1,8}\.(?:TXT|COM|CFG|BAT|DIZ|ZIP)\b", text))
+                self.assertEqual(named - written - set(self.files), set())
+        readme = self.files["README.TXT"].decode("cp437")
+        for page in glob.glob(os.path.join(ROOT, "docs", "*.md")):
+            self.assertIn("\r\n  " + dos_name(os.path.basename(page)) + " ", readme, "README.TXT lists the guide")
 
 
 class DosArchiveRunTest(DosBoardCase):
