@@ -152,12 +152,12 @@ def run_dos(board, program, cwd="\\", date=FIXED_DATE, on_screen=False, stdin_nu
                           screen=on_screen)
 
 
-def run_dos_batch(drive_c, command, date=FIXED_DATE, timeout=120):
+def run_dos_batch(drive_c, command, path="Z:\\", date=FIXED_DATE, timeout=120):
     """Runs one command line (such as CALL C:\\BBS\\TOOLS\\EVENT.BAT) in
-    DOSBox with drive_c as C:, from C:\\, as the board's event batch would,
-    and returns the ERRORLEVEL it leaves and the screen after it: what the
-    sysop sees in the morning."""
-    lines = ["c:", "cd \\", "CLS", command, *errorlevel_ladder("D:\\RC.TXT"), "D:\\SAVESCR.COM"]
+    DOSBox with drive_c as C:, from C:\\ and with path as the PATH, as the
+    board's event batch would, and returns the ERRORLEVEL it leaves and the
+    screen after it: what the sysop sees in the morning."""
+    lines = ["c:", "cd \\", f"PATH {path}", "CLS", command, *errorlevel_ladder("D:\\RC.TXT"), "D:\\SAVESCR.COM"]
     return _run_in_dosbox(drive_c, lines, {}, date, timeout=timeout, screen=True)
 
 
