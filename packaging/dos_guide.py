@@ -27,7 +27,7 @@ CODE_INDENT = 4  # pandoc's plain text indents preformatted text by four blanks
 UNDERLINE = {1: "=", 2: "-"}
 PANDOC = ["pandoc", "--columns", str(WIDTH)]
 
-BROKEN_NOTE = "(A line too wide for this page goes on in the more indented lines under it: type it as one line.)"
+BROKEN_NOTE = "(A line too wide for this page goes on in the more indented lines under it.)"
 
 
 def _pandoc(source, target, data):
