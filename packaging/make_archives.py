@@ -6,13 +6,16 @@
 CBBST<nnn>.ZIP, for a DOS board's file area: 8.3 names only, all in one
 folder as PKUNZIP unpacks them; the programs HIDER.COM and COLORIZ.COM;
 FILE_ID.DIZ, README.TXT, WHATSNEW.TXT (made from CHANGELOG.md), LICENSE.TXT,
-every file of examples/dos/ and every page of docs/ as NAME.TXT, all text in
-code page 437 with CR LF line ends.
+every file of examples/dos/ and every page of docs/ as NAME.TXT, laid out
+as plain text for an 80-column screen (dos_guide.py), all text in code page
+437 with CR LF line ends.
 
-corvex-bbs-tools-<version>-windows.zip: one folder of that name holding
-hider.exe and colorizer.exe (stripped of their debugging information),
-README.TXT, LICENSE.TXT and CHANGELOG.TXT (CR LF), examples\\ (every file of
-examples/windows/) and guide\\ (the pages of docs/ and their pictures).
+corvex-bbs-tools-<version>-windows.zip, to unpack into the folder the
+programs are to lie in, as the DOS archive is: hider.exe and colorizer.exe
+(stripped of their debugging information) beside every file of
+examples/windows/ (the batches find the programs beside themselves),
+README.TXT, LICENSE.TXT and CHANGELOG.TXT (CR LF), and guide\\ (the pages of
+docs/ and their pictures).
 
 The texts under packaging/ carry @VERSION@ (1.0.0) and @DOSVERSION@ (100,
 as in the DOS archive's name). Every entry is dated at noon of the release's
@@ -32,6 +35,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PACKAGING = os.path.join(ROOT, "packaging")
 sys.path.insert(0, PACKAGING)
 
+from dos_guide import render_pages, title_of  # noqa: E402
 from release_texts import changelog_as_text, dos_name, release_date, to_dos_text, version  # noqa: E402
 
 
@@ -81,16 +85,19 @@ def make_dos(dos_bin, out, ver, date):
     if len(os.path.basename(path)) > 12:
         raise SystemExit(f"make_archives: {os.path.basename(path)} is no 8.3 name")
     a = Archive(path, date)
+    guide, pages = render_pages(os.path.join(ROOT, "docs"))
+    listing = "\n".join(f"  {pages.names[page]:<15}{title_of(os.path.join(ROOT, 'docs'), page)}" for page in guide)
+    readme = substitute(read(os.path.join(PACKAGING, "dos", "README.TXT")), ver).replace("@GUIDE@", listing)
     a.add("FILE_ID.DIZ", to_dos_text(substitute(read(os.path.join(PACKAGING, "dos", "FILE_ID.DIZ")), ver)))
-    a.add("README.TXT", to_dos_text(substitute(read(os.path.join(PACKAGING, "dos", "README.TXT")), ver)))
+    a.add("README.TXT", to_dos_text(readme))
     a.add("HIDER.COM", read_bytes(os.path.join(dos_bin, "HIDER.COM")))
     a.add("COLORIZ.COM", read_bytes(os.path.join(dos_bin, "COLORIZ.COM")))
     for example in sorted(glob.glob(os.path.join(ROOT, "examples", "dos", "*"))):
         a.add(dos_name(os.path.basename(example), keep_extension=True), read_bytes(example))
     a.add("WHATSNEW.TXT", to_dos_text(changelog_as_text(read(os.path.join(ROOT, "CHANGELOG.md")))))
     a.add("LICENSE.TXT", to_dos_text(read(os.path.join(ROOT, "LICENSE"))))
-    for page in guide_pages():
-        a.add(dos_name(os.path.basename(page)), to_dos_text(read(page)))
+    for page, text in guide.items():
+        a.add(pages.names[page], to_dos_text(text))
     a.close()
     return path
 
@@ -100,8 +107,7 @@ def crlf(text):
 
 
 def make_windows(windows_bin, out, ver, date):
-    top = f"corvex-bbs-tools-{ver}-windows"
-    path = os.path.join(out, f"{top}.zip")
+    path = os.path.join(out, f"corvex-bbs-tools-{ver}-windows.zip")
     a = Archive(path, date)
     strip = shutil.which("x86_64-w64-mingw32-strip")
     if strip is None:
@@ -110,18 +116,24 @@ def make_windows(windows_bin, out, ver, date):
         for exe in ("hider.exe", "colorizer.exe"):
             stripped = os.path.join(work, exe)
             subprocess.run([strip, "-o", stripped, os.path.join(windows_bin, exe)], check=True)
-            a.add(f"{top}/{exe}", read_bytes(stripped))
-    a.add(f"{top}/README.TXT", crlf(substitute(read(os.path.join(PACKAGING, "windows", "README.TXT")), ver)))
-    a.add(f"{top}/LICENSE.TXT", crlf(read(os.path.join(ROOT, "LICENSE"))))
-    a.add(f"{top}/CHANGELOG.TXT", crlf(changelog_as_text(read(os.path.join(ROOT, "CHANGELOG.md")))))
+            a.add(exe, read_bytes(stripped))
     for example in sorted(glob.glob(os.path.join(ROOT, "examples", "windows", "*"))):
-        a.add(f"{top}/examples/{os.path.basename(example)}", read_bytes(example))
+        a.add(os.path.basename(example), read_bytes(example))
+    a.add("README.TXT", crlf(substitute(read(os.path.join(PACKAGING, "windows", "README.TXT")), ver)))
+    a.add("LICENSE.TXT", crlf(read(os.path.join(ROOT, "LICENSE"))))
+    a.add("CHANGELOG.TXT", crlf(changelog_as_text(read(os.path.join(ROOT, "CHANGELOG.md")))))
     for page in guide_pages():
-        a.add(f"{top}/guide/{os.path.basename(page)}", read_bytes(page))
+        a.add(f"guide/{os.path.basename(page)}", read_bytes(page))
     for picture in sorted(glob.glob(os.path.join(ROOT, "docs", "images", "*"))):
-        a.add(f"{top}/guide/images/{os.path.basename(picture)}", read_bytes(picture))
+        a.add(f"guide/images/{os.path.basename(picture)}", read_bytes(picture))
     a.close()
     return path
+
+
+def release():
+    """The release number and its date in CHANGELOG.md."""
+    ver = version()
+    return ver, release_date(read(os.path.join(ROOT, "CHANGELOG.md")), ver)
 
 
 def main():
@@ -130,9 +142,7 @@ def main():
     p.add_argument("--windows-bin", required=True)
     p.add_argument("--out", required=True)
     args = p.parse_args()
-    ver = version()
-    changelog = read(os.path.join(ROOT, "CHANGELOG.md"))
-    date = release_date(changelog, ver)
+    ver, date = release()
     os.makedirs(args.out, exist_ok=True)
     for made in (make_dos(args.dos_bin, args.out, ver, date), make_windows(args.windows_bin, args.out, ver, date)):
         print(f"make_archives: {made}")

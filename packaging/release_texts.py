@@ -26,12 +26,18 @@ def release_date(changelog, ver):
     return tuple(int(g) for g in m.groups())
 
 
+def plain_typography(text):
+    """text with the typography code page 437 lacks written plainly (a dash
+    as --, an arrow as ->)."""
+    for wide, plain in _PLAIN.items():
+        text = text.replace(wide, plain)
+    return text
+
+
 def to_dos_text(text):
     """text in code page 437 with CR LF line ends; a character the code page
     lacks is written plainly, or fails the release."""
-    for wide, plain in _PLAIN.items():
-        text = text.replace(wide, plain)
-    text = text.replace("\r\n", "\n")
+    text = plain_typography(text).replace("\r\n", "\n")
     try:
         data = text.encode("cp437")
     except UnicodeEncodeError as e:

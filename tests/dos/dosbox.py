@@ -138,24 +138,45 @@ def run_dos(board, program, cwd="\\", date=FIXED_DATE, on_screen=False, stdin_nu
     program's name (" /?"). programs: the directory to take the programs
     from, instead of the build's. cpu: DOSBox's cputype ("386": an 80386,
     on which the 486's instructions are invalid opcodes)."""
+    copies = {}
+    for name in PROGRAMS.values():
+        copies[name] = os.path.join(programs if programs is not None else DOS_BIN, name)
+    exe = "D:\\" + PROGRAMS[program] + args
+    lines = ["c:", f"cd {cwd}", *before]
+    if on_screen:
+        lines += ["D:\\PUSHKEY.COM", exe, *errorlevel_ladder("D:\\RC.TXT"), "D:\\SAVESCR.COM"]
+    else:
+        redirect = " < NUL" if stdin_nul else ""
+        lines += [f"{exe}{redirect} > D:\\OUT.TXT", *errorlevel_ladder("D:\\RC.TXT")]
+    return _run_in_dosbox(board, lines, copies, date, freesize=freesize, timeout=timeout, cpu=cpu,
+                          screen=on_screen)
+
+
+def run_dos_batch(drive_c, command, path="Z:\\", date=FIXED_DATE, timeout=120):
+    """Runs one command line (such as CALL C:\\BBS\\TOOLS\\EVENT.BAT) in
+    DOSBox with drive_c as C:, from C:\\ and with path as the PATH, as the
+    board's event batch would, and returns the ERRORLEVEL it leaves and the
+    screen after it: what the sysop sees in the morning."""
+    lines = ["c:", "cd \\", f"PATH {path}", "CLS", command, *errorlevel_ladder("D:\\RC.TXT"), "D:\\SAVESCR.COM"]
+    return _run_in_dosbox(drive_c, lines, {}, date, timeout=timeout, screen=True)
+
+
+def _run_in_dosbox(drive_c, lines, copies, date, freesize=None, timeout=120, cpu=None, screen=False):
+    """Runs the batch lines in DOSBox, headless, with drive_c as C: and a
+    scratch D: holding the test helpers and the files of copies (name on D:
+    -> host path); reads back the exit code, D:\\OUT.TXT and, with screen,
+    D:\\SCREEN.BIN."""
     harness = tempfile.mkdtemp(prefix="dos-harness-")
     try:
-        for name in (*PROGRAMS.values(), *HELPERS):
-            where = programs if programs is not None and name in PROGRAMS.values() else DOS_BIN
-            shutil.copy(os.path.join(where, name), harness)
-        exe = "D:\\" + PROGRAMS[program] + args
-        mount = f"mount c {board}" + (f" -freesize {freesize}" if freesize is not None else "")
-        lines = ["@ECHO OFF", "c:", f"cd {cwd}", *before]
-        if on_screen:
-            lines += ["D:\\PUSHKEY.COM", exe, *errorlevel_ladder("D:\\RC.TXT"), "D:\\SAVESCR.COM"]
-        else:
-            redirect = " < NUL" if stdin_nul else ""
-            lines += [f"{exe}{redirect} > D:\\OUT.TXT", *errorlevel_ladder("D:\\RC.TXT")]
-        lines.append("exit")
+        for name in HELPERS:
+            shutil.copy(os.path.join(DOS_BIN, name), harness)
+        for name, path in copies.items():
+            shutil.copy(path, os.path.join(harness, name))
+        mount = f"mount c {drive_c}" + (f" -freesize {freesize}" if freesize is not None else "")
         # The steps are a batch file on D: (DOSBox's own AUTOEXEC has room for
         # a few lines only); its EXIT ends DOSBox.
         with open(os.path.join(harness, "RUN.BAT"), "wb") as f:
-            f.write("".join(line + "\r\n" for line in lines).encode("cp437"))
+            f.write("".join(line + "\r\n" for line in ["@ECHO OFF", *lines, "exit"]).encode("cp437"))
         conf = os.path.join(harness, "dosbox.conf")
         with open(conf, "w") as f:
             config = CONFIG if cpu is None else CONFIG.replace("[cpu]\n", f"[cpu]\ncputype={cpu}\n")
@@ -176,7 +197,7 @@ def run_dos(board, program, cwd="\\", date=FIXED_DATE, on_screen=False, stdin_nu
         if os.path.exists(out):
             with open(out, "rb") as f:
                 run.output = f.read()
-        if on_screen:
+        if screen:
             with open(os.path.join(harness, "SCREEN.BIN"), "rb") as f:
                 data = f.read()
             cells = data[:SCREEN_ROWS * SCREEN_COLUMNS * 2]

@@ -71,15 +71,44 @@ class DosArchiveTest(unittest.TestCase):
         self.assertRegex(lines[0], rf"^Corvex BBS Tools v{re.escape(VERSION)}: \S")
 
     def test_texts_for_dos(self):
-        for name in ("README.TXT", "WHATSNEW.TXT", "LICENSE.TXT"):
+        # Every text, the guide's pages too, to read with TYPE or EDIT on an
+        # 80-column screen: code page 437 (no UTF-8 left in it), CR LF, at
+        # most 79 characters a line, no Markdown left.
+        for name, data in self.files.items():
+            if name.endswith(".COM"):
+                continue
             with self.subTest(name=name):
-                lines = text_lines(self.files[name], "cp437")
-                assert_plain(self, lines, 80)
+                lines = text_lines(data, "cp437")
+                assert_plain(self, lines, 79)
+                if any(b >= 0x80 for b in data):
+                    with self.assertRaises(UnicodeDecodeError, msg="UTF-8 text, not code page 437"):
+                        data.decode("utf-8")
+                text = data.decode("cp437")
+                for markdown in ("](", "```", "|---", "**"):
+                    self.assertNotIn(markdown, text)
         readme = self.files["README.TXT"].decode("cp437")
         self.assertIn(f"Corvex BBS Tools {VERSION} for DOS", readme)
         self.assertIn("REN CALLERS.$$$ CALLERS.LOG", readme)
+        self.assertIn("CALL C:\\BBS\\TOOLS\\EVENT.BAT", readme)
         self.assertNotIn("@", readme, "a placeholder left")
         self.assertIn(f"\r\n{VERSION} - ", self.files["WHATSNEW.TXT"].decode("cp437"))
+        headings = self.files["CONFIGUR.TXT"].decode("cp437").split("\r\n")[:2]
+        self.assertEqual(headings, ["Configuration", "============="])
+
+    def test_every_file_a_text_names_is_in_the_archive(self):
+        # The screens EVENT.BAT keeps are the night's, not the archive's.
+        written = {"HIDER.TXT", "COLORIZ.TXT", os.path.basename(DOS_ZIP)}
+        for name, data in self.files.items():
+            if name.endswith(".COM"):
+                continue
+            with self.subTest(name=name):
+                text = data.decode("cp437")
+                self.assertEqual(re.findall(r"[\w./-]+\.md\b", text), [], "a page named as in the sources")
+                named = set(re.findall(r"(?<![\w$-])[A-Z0-9_$-]{1,8}\.(?:TXT|COM|CFG|BAT|DIZ|ZIP)\b", text))
+                self.assertEqual(named - written - set(self.files), set())
+        readme = self.files["README.TXT"].decode("cp437")
+        for page in glob.glob(os.path.join(ROOT, "docs", "*.md")):
+            self.assertIn("\r\n  " + dos_name(os.path.basename(page)) + " ", readme, "README.TXT lists the guide")
 
 
 class DosArchiveRunTest(DosBoardCase):
@@ -136,18 +165,19 @@ class WindowsArchiveTest(unittest.TestCase):
         if not os.path.exists(WINDOWS_ZIP):
             raise AssertionError(f"{WINDOWS_ZIP} is missing: run tools/make-release")
         cls.files = entries(WINDOWS_ZIP)
-        cls.top = f"corvex-bbs-tools-{VERSION}-windows/"
 
     def test_contents(self):
-        names = {n[len(self.top):] for n in self.files if n.startswith(self.top)}
-        self.assertEqual(len(names), len(self.files), "everything in one folder")
+        # No top folder: unpacked into C:\BBS\TOOLS, as README.TXT says, the
+        # programs land there, beside the batches that run them.
+        names = set(self.files)
         needed = {"hider.exe", "colorizer.exe", "README.TXT", "LICENSE.TXT", "CHANGELOG.TXT"}
-        needed |= {"examples/" + os.path.basename(p) for p in glob.glob(os.path.join(ROOT, "examples", "windows", "*"))}
+        needed |= {os.path.basename(p) for p in glob.glob(os.path.join(ROOT, "examples", "windows", "*"))}
         needed |= {"guide/" + os.path.basename(p) for p in glob.glob(os.path.join(ROOT, "docs", "*.md"))}
         needed |= {"guide/images/" + os.path.basename(p) for p in glob.glob(os.path.join(ROOT, "docs", "images", "*"))}
         self.assertEqual(names, needed)
+        self.assertTrue({"event.bat", "schedule.bat", "vezi_zu.cfg", "zudavaz.cfg"} <= names)
         for exe in ("hider.exe", "colorizer.exe"):
-            data = self.files[self.top + exe]
+            data = self.files[exe]
             self.assertEqual(data[:2], b"MZ")
             pe = int.from_bytes(data[0x3C:0x40], "little")
             self.assertEqual(data[pe:pe + 6], b"PE\0\0\x64\x86", f"{exe} is a 64-bit Windows program")
@@ -160,11 +190,11 @@ class WindowsArchiveTest(unittest.TestCase):
                                  f"{exe} is not the one built and tested")
         for name in ("README.TXT", "LICENSE.TXT", "CHANGELOG.TXT"):
             with self.subTest(name=name):
-                assert_plain(self, text_lines(self.files[self.top + name], "utf-8"), 80)
-        for name in ("examples/vezi_zu.cfg", "examples/zudavaz.cfg"):
-            lines = text_lines(self.files[self.top + name], "cp437")
+                assert_plain(self, text_lines(self.files[name], "utf-8"), 80)
+        for name in ("vezi_zu.cfg", "zudavaz.cfg"):
+            lines = text_lines(self.files[name], "cp437")
             self.assertTrue(any(line.startswith("C:\\BBS") for line in lines), f"{name} names a Windows directory")
-        readme = self.files[self.top + "README.TXT"].decode()
+        readme = self.files["README.TXT"].decode()
         self.assertIn(f"Corvex BBS Tools {VERSION} for Windows", readme)
         self.assertNotIn("@", readme, "a placeholder left")
 
