@@ -26,6 +26,7 @@ struct ColorizerState {
   LastCallersRecord LastCallers;
   ShortString<CallerSlotLength> PlainSlots[CallerSlotCount];
   HostFileState LogBefore;  // CALLERS.LOG as it was before LASTON.DAT was read
+  int16_t LogCallerLines;   // caller lines in the latest log written, for a dry run's summary
 };
 
 extern ColorizerState g_colorizer;
@@ -44,3 +45,5 @@ Str CallerLine(const Str& slot, const ColorizerConfig& c);
 void GenerateCallerLog();
 /// The whole run: banner, the three steps, exit code 0.
 [[noreturn]] void RunColorizer();
+/// What a dry run would have changed (dry_run.h); the exit code is the run's.
+void WriteColorizerDryRunSummary(uint8_t code);

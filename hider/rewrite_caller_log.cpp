@@ -155,10 +155,12 @@ void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
     __builtin_memcpy(out + n, "2400 ", 5);
     n += 5;
     rest = 58;
+    ++g_hider.LogBaudTexts;
   } else if (l >= 57 && Holds(s + 53, l - 53, "9600", 4)) {
     __builtin_memcpy(out + n, "14400", 5);
     n += 5;
     rest = l < 58 ? l : 58;
+    ++g_hider.LogBaudTexts;
   }
   if (newUser) {
     put(s + rest, 63 - rest);
@@ -173,12 +175,19 @@ void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
 
 // The filter of a caller line with its codes in place: it stays when it names
 // none of the hidden people (exact case) and holds neither a rule character
-// nor the end marker.
+// nor the end marker. A line left out is counted for the first reason.
 bool KeepCallerLine(const ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
   const int l = Length(line);
-  if (FindByte(line.ch, l, EndMarkerByte) || FindByte(line.ch, l, RuleByte)) return false;
-  for (const Str& name : c.HiddenNames)
-    if (HoldsBytes(line.ch, l, name.ch, Length(name))) return false;
+  if (FindByte(line.ch, l, EndMarkerByte) || FindByte(line.ch, l, RuleByte)) {
+    ++g_hider.LogTableLinesLeftOut;
+    return false;
+  }
+  for (int n = 0; n < 3; ++n) {
+    const Str& name = c.HiddenNames[n];
+    if (!HoldsBytes(line.ch, l, name.ch, Length(name))) continue;
+    ++g_hider.LogLinesLeftOutFor[n];
+    return false;
+  }
   return true;
 }
 
@@ -238,6 +247,7 @@ void WriteCallerLogLines(const HiderConfig& c) {
       if (g_hider.CallerLogFirstLine + i < 4) continue;
       ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[i];
       if (!RewriteCallerLine(line, codes, c)) continue;
+      ++g_hider.LogCallerLines;
       WriteText(g_newLog, line.ch, Length(line));
       EndLine(g_newLog);
       WriteColoredLine(line.ch, Length(line));
@@ -282,6 +292,10 @@ bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
   }
   g_hider.CallerLogFirstLine = 1;
   g_hider.CallerLogLineCount = 0;
+  g_hider.LogCallerLines = 0;
+  g_hider.LogTableLinesLeftOut = 0;
+  g_hider.LogBaudTexts = 0;
+  for (int32_t& n : g_hider.LogLinesLeftOutFor) n = 0;
   ReadCallerLogLines(g_oldLog);
 
   Pause(1000);
@@ -334,6 +348,9 @@ bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
     if (CloseFileUnchanged(g_newLog, seen)) {
       WriteColoredLine(rule);
       NoteNewLogTail(title, endMarkerAt);
+      // The title, the empty line, the heading and the rule; the caller
+      // lines; the closing rule and the end marker.
+      g_hider.NewLogLines = 4 + g_hider.LogCallerLines + 2;
       return true;
     }
     SeekTextFile(g_newLog, closingAt);
