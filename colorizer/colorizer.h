@@ -43,7 +43,8 @@ Str CallerLine(const Str& slot, const ColorizerConfig& c);
 /// When another program changes the log meanwhile, LASTON.DAT is read again
 /// and the log made anew (a few times, then the program stops).
 void GenerateCallerLog();
+/// What a dry run would have changed (dry_run.h), from what the layer kept
+/// aside and the steps' figures; code is the run's exit code.
+void WriteColorizerDryRunSummary(uint8_t code);
 /// The whole run: banner, the three steps, exit code 0.
 [[noreturn]] void RunColorizer();
-/// What a dry run would have changed (dry_run.h); the exit code is the run's.
-void WriteColorizerDryRunSummary(uint8_t code);

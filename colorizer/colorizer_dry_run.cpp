@@ -2,19 +2,17 @@
 #include "console.h"
 #include "dry_run.h"
 #include "last_callers.h"
-#include "text_helpers.h"
 
 void WriteColorizerDryRunSummary(uint8_t) {
   SetColor(15);
-  WriteText(Text("Dry run: what this run would have changed:"));
+  WriteSummaryText("Dry run: what this run would have changed:");
   EndLine();
   SetColor(7);
   if (DryRunChangeOf(CallerLogPath(g_colorizer.Config.DataDir)) == DryRunChange::Replaced) {
-    const int16_t n = g_colorizer.LogCallerLines;
-    WriteText(Text("CALLERS.LOG: would be replaced by a table of ") + IntToStr(n) +
-              Text(n == 1 ? " caller." : " callers."));
+    WriteSummaryText("CALLERS.LOG: would be replaced by a table of ");
+    WriteSummaryCount(static_cast<uint32_t>(g_colorizer.LogCallerLines), "caller.", "callers.");
   } else {
-    WriteText(Text("CALLERS.LOG: left as it is."));
+    WriteSummaryText("CALLERS.LOG: left as it is.");
   }
   EndLine();
 }

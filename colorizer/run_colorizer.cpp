@@ -6,7 +6,7 @@
 #include "system.h"
 
 void RunColorizer() {
-  if (TakeCommandLine(ColorizerUsage).dryRun) StartDryRun(WriteColorizerDryRunSummary);
+  if (TakeCommandLine(ColorizerUsage).dryRun) StartDryRun(DryRunExit<WriteColorizerDryRunSummary>);
   StartConsole();
   ClearScreen();
   WriteBanner("Corvex BBS \"Caller.Log\" Colorizer ", " v1.0 ", nullptr);

@@ -7,9 +7,9 @@
 namespace {
 
 Host g_below;  // the entries the layer lies over
-void (*g_summary)(uint8_t code) = nullptr;
 bool g_started = false;
-bool g_exiting = false;
+bool g_exiting = false;  // the summary has been written, or is being written
+bool g_ended = false;
 bool g_ownFailure = false;
 
 // The one scratch file that holds every byte the run wrote, opened at the
@@ -34,7 +34,7 @@ struct KeptFile {
   Str path;
 };
 
-constexpr int KeptFileCount = 4;
+constexpr int KeptFileCount = 3;  // LASTON.DAT, CALLERS.LOG, STATUS.DAT
 KeptFile g_kept[KeptFileCount];
 uint32_t g_nextIdentity = 1;
 
@@ -93,8 +93,7 @@ bool SamePath(const Str& a, const Str& b) {
   if (Length(detail) > 0) report = report + Text(" (") + detail + Char(')');
   if (Length(report) > 252) report.len = 252;
   g_below.report(report + Char('.') + Char(13) + Char(10));
-  g_host.exit(static_cast<uint8_t>(code));
-  __builtin_unreachable();
+  EndDryRun(static_cast<uint8_t>(code));
 }
 
 void ScratchSeek(uint32_t at) {
@@ -426,24 +425,27 @@ uint16_t DryReplaceGuard(HostHandle h, const HostFileState& unchanged) {
   return 0;
 }
 
-// The program's end: its summary after its own console, the scratch file
-// gone, then the end below.
-void DryExit(uint8_t code) {
-  if (!g_exiting) {
-    g_exiting = true;
-    if (!g_ownFailure && g_summary != nullptr) g_summary(code);
+}  // namespace
+
+bool DryRunSummaryDue() {
+  const bool due = !g_exiting && !g_ownFailure;
+  g_exiting = true;
+  return due;
+}
+
+void EndDryRun(uint8_t code) {
+  if (!g_ended) {
+    g_ended = true;
     WriteDryRunEnd();
     if (g_scratch != NoHostHandle) g_below.close(g_scratch);
     g_scratch = NoHostHandle;
   }
   g_below.exit(code);
+  __builtin_unreachable();
 }
 
-}  // namespace
-
-void StartDryRun(void (*summary)(uint8_t code)) {
+void StartDryRun(HostExitEntry* exit) {
   g_below = g_host;
-  g_summary = summary;
   g_started = true;
   g_host.open = DryOpen;
   g_host.read = DryRead;
@@ -455,7 +457,7 @@ void StartDryRun(void (*summary)(uint8_t code)) {
   g_host.replaceAbort = DryReplaceAbort;
   g_host.fileState = DryFileState;
   g_host.replaceGuard = DryReplaceGuard;
-  g_host.exit = DryExit;
+  g_host.exit = exit;
 }
 
 bool DryRunStarted() { return g_started; }
@@ -463,6 +465,28 @@ bool DryRunStarted() { return g_started; }
 DryRunChange DryRunChangeOf(const Str& path) {
   const int file = VisibleFile(path);
   return file < 0 ? DryRunChange::None : g_kept[file].change;
+}
+
+void WriteSummaryText(const char* text) {
+  int n = 0;
+  while (text[n] != 0) ++n;
+  WriteText(reinterpret_cast<const uint8_t*>(text), n);
+}
+
+void WriteSummaryBytes(const uint8_t* bytes, int n) { WriteText(bytes, n); }
+
+void WriteSummaryCount(uint32_t n, const char* one, const char* many) {
+  uint8_t digits[10];
+  int at = sizeof digits;
+  const uint32_t count = n;
+  do {
+    digits[--at] = static_cast<uint8_t>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  WriteText(digits + at, static_cast<int>(sizeof digits) - at);
+  if (one == nullptr) return;
+  WriteSummaryText(" ");
+  WriteSummaryText(count == 1 ? one : many);
 }
 
 void WriteDryRunEnd() {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "host.h"
 #include "short_string.h"
 
 /// What the run would have done to one file.
@@ -26,9 +27,22 @@ enum class DryRunChange : uint8_t {
   Replaced,  // a new file put in its place
 };
 
-/// Puts the layer over the host's file entries and exit; at the exit,
-/// summary(exit code) is called before the program ends.
-void StartDryRun(void (*summary)(uint8_t code));
+/// Puts the layer over the host's file entries, and exit (DryRunExit with
+/// the program's summary) over the host's exit.
+void StartDryRun(HostExitEntry* exit);
+/// True at the first exit of a dry run that went as the real run would (no
+/// failure of its own): its summary is due.
+bool DryRunSummaryDue();
+/// The end of a dry run: its closing line, the scratch file gone, then the
+/// host's exit with code.
+[[noreturn]] void EndDryRun(uint8_t code);
+/// The exit of a dry run: Summary(code) tells what the run would have changed,
+/// after the run's own console.
+template <void (*Summary)(uint8_t code)>
+void DryRunExit(uint8_t code) {
+  if (DryRunSummaryDue()) Summary(code);
+  EndDryRun(code);
+}
 /// Whether the layer is in place.
 bool DryRunStarted();
 /// What the run has done so far to the file at path (the path as the program
@@ -36,3 +50,14 @@ bool DryRunStarted();
 DryRunChange DryRunChangeOf(const Str& path);
 /// The console's closing line of a dry run: that nothing was changed.
 void WriteDryRunEnd();
+
+// The pieces of a summary, written at once in the colour in force. They take
+// little stack: a summary may be written at the end of the deepest chain of
+// calls, by the run-time error report.
+
+/// The text, up to its NUL.
+void WriteSummaryText(const char* text);
+/// The n bytes at bytes.
+void WriteSummaryBytes(const uint8_t* bytes, int n);
+/// A count in decimal, then " " and one (n is 1) or many.
+void WriteSummaryCount(uint32_t n, const char* one, const char* many);

@@ -82,8 +82,8 @@ void RewriteCallerLog();
 Str LastCaller();
 /// Stores the last caller into STATUS.DAT.
 void UpdateStatusLastCaller();
+/// What a dry run would have changed (dry_run.h), from what the layer kept
+/// aside and the steps' figures; code is the run's exit code.
+void WriteHiderDryRunSummary(uint8_t code);
 /// The whole run: banner, the three steps, exit code 0.
 [[noreturn]] void RunHider();
-/// What a dry run would have changed, from what the layer kept aside and the
-/// steps' figures; the exit code is the run's.
-void WriteHiderDryRunSummary(uint8_t code);

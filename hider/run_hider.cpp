@@ -6,7 +6,7 @@
 #include "system.h"
 
 void RunHider() {
-  if (TakeCommandLine(HiderUsage).dryRun) StartDryRun(WriteHiderDryRunSummary);
+  if (TakeCommandLine(HiderUsage).dryRun) StartDryRun(DryRunExit<WriteHiderDryRunSummary>);
   StartConsole();
   ClearScreen();
   g_hider.StartDir = CurrentDirectory();
