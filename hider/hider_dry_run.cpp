@@ -56,19 +56,17 @@ void WriteCallerLogChange(const HiderConfig& c) {
     if (Length(c.HiddenNames[n]) > 0) leftOut += static_cast<uint32_t>(g_hider.LogLinesLeftOutFor[n]);
   WriteSummaryText("  ");
   WriteSummaryCount(leftOut, "caller line", "caller lines");
-  WriteSummaryText(" left out");
-  bool first = true;
+  WriteSummaryText(leftOut > 0 ? " left out:" : " left out;");
+  EndLine();
   for (int n = 0; n < 3; ++n) {
     const Str& name = c.HiddenNames[n];
-    if (Length(name) == 0) continue;
-    WriteSummaryText(first ? ": " : ", ");
-    first = false;
+    if (Length(name) == 0 || leftOut == 0) continue;
+    WriteSummaryText("    ");
     WriteSummaryCount(static_cast<uint32_t>(g_hider.LogLinesLeftOutFor[n]), nullptr, nullptr);
     WriteSummaryText(" for ");
     WriteSummaryBytes(name.ch, Length(name));
+    EndLine();
   }
-  WriteSummaryText(";");
-  EndLine();
   WriteSummaryText("  ");
   WriteSummaryCount(static_cast<uint32_t>(g_hider.LogTableLinesLeftOut), "line", "lines");
   WriteSummaryText(" of an older table left out, ");

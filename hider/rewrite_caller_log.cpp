@@ -103,8 +103,9 @@ bool Holds(const uint8_t* s, int n, const char* text, int length) {
 // A line that reaches column 53 takes every code at its place: the result is
 // then the first 100 characters of the pieces in order, built in one pass.
 // A shorter line gets codes appended at its end, each after the ones before
-// it, and goes through the insertions one by one.
-void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k) {
+// it, and goes through the insertions one by one. True when a baud text was
+// rewritten.
+bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k) {
   const int l = Length(line);
   const uint8_t* s = line.ch;
   const bool newUser = l >= 73 && Holds(s + 63, l - 63, "<New User>", 10);
@@ -123,7 +124,7 @@ void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
     Insert(Widen(k.name), line, 9);
     Insert(Widen(k.column7), line, 7);
     Insert(Widen(k.callNumber), line, 1);
-    return;
+    return false;  // too short to reach the baud column
   }
   // The pieces go into out whole, the fixed ones in fixed sizes (bytes past a
   // piece are written over by the next), and the line is cut to its 100
@@ -155,13 +156,12 @@ void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
     __builtin_memcpy(out + n, "2400 ", 5);
     n += 5;
     rest = 58;
-    ++g_hider.LogBaudTexts;
   } else if (l >= 57 && Holds(s + 53, l - 53, "9600", 4)) {
     __builtin_memcpy(out + n, "14400", 5);
     n += 5;
     rest = l < 58 ? l : 58;
-    ++g_hider.LogBaudTexts;
   }
+  const bool baudRewritten = rest != 53;
   if (newUser) {
     put(s + rest, 63 - rest);
     code(k.newUser);
@@ -171,6 +171,7 @@ void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
   if (n > CallerLogLineLength) n = CallerLogLineLength;
   __builtin_memcpy(line.ch, out, CallerLogLineLength);
   line.len = static_cast<uint8_t>(n);
+  return baudRewritten;
 }
 
 // The filter of a caller line with its codes in place: it stays when it names
@@ -225,8 +226,10 @@ void WriteFileLine(TextFile& f, const Str& text) {
 // wrote reads back as its caller lines alone. The filter looks at the line
 // with its colour codes in place. The codes are made once per run.
 bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& codes, const HiderConfig& c) {
-  ColorCallerLine(line, codes);
-  return KeepCallerLine(line, c);
+  const bool baudRewritten = ColorCallerLine(line, codes);
+  if (!KeepCallerLine(line, c)) return false;
+  if (baudRewritten) ++g_hider.LogBaudTexts;
+  return true;
 }
 
 }  // namespace
