@@ -17,6 +17,7 @@ real run and after it, not from the programs' own figures. The same tests
 run against the Windows build under Wine (tools/test-windows); the DOS build
 has its own (tests/dos/test_dos_dry_run.py).
 """
+import glob
 import os
 import re
 import shutil
@@ -235,13 +236,23 @@ def plain_console(lines):
     return shown
 
 
+def windows_temporary_files():
+    """The dry run's temporary files (DRY*.tmp) in the Wine user's temporary
+    directories; none on Linux."""
+    prefix = os.environ.get("WINEPREFIX")
+    if not WINDOWS or not prefix:
+        return []
+    return glob.glob(os.path.join(prefix, "drive_c", "users", "*", "**", "DRY*.tmp"), recursive=True)
+
+
 # ---- the test -----------------------------------------------------------
 
 class DryRunTest(BoardTestCase):
 
     def run_program(self, program, root, temp, args=()):
         env = _env()
-        env["TMPDIR"] = temp
+        if not WINDOWS:  # Wine finds its server through TMPDIR
+            env["TMPDIR"] = temp
         p = subprocess.run(command(program, args=args), cwd=root, stdin=subprocess.DEVNULL,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=120)
         self.assertEqual(p.stderr, b"")
@@ -266,6 +277,7 @@ class DryRunTest(BoardTestCase):
             dry_code, dry = self.run_program(program, root, temp, args)
             self.assertEqual(board_picture(root), before, f"{args[0]} changed the board")
             self.assertEqual(os.listdir(temp), [], "the dry run left its temporary file")
+            self.assertEqual(windows_temporary_files(), [], "the dry run left its temporary file")
 
         real_code, real = self.run_program(program, root, temp)
         after = board_picture(root)
