@@ -303,6 +303,19 @@ class DryRunTest(BoardTestCase):
         last = result.screen[find_row(result.screen, NOTHING_CHANGED)]
         self.assertEqual(set(colors_of(last, NOTHING_CHANGED)), {plain(7)})
 
+    def test_the_readme_shows_the_sample_board_summary(self):
+        """The Quick start's example is what hider --dry-run says on the
+        sample board."""
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        start = readme.index("   Dry run: what this run would have changed:")
+        end = readme.index(NOTHING_CHANGED, start) + len(NOTHING_CHANGED)
+        shown = [line[3:] for line in readme[start:end].splitlines()]
+        sample_board(self.board)
+        code, out = self.run_program("hider", self.board, tempfile.gettempdir(), ["--dry-run"])
+        self.assertEqual(code, 0)
+        self.assertEqual(out.splitlines()[-len(shown):], shown)
+
     def test_own_failure(self):
         """A temporary directory that cannot take the dry run's copy stops the
         dry run with its own report, not one about the board's files."""
