@@ -289,19 +289,25 @@ class DryRunTest(BoardTestCase):
                   *SUMMARIES[program](before, after, real), NOTHING_CHANGED]
         self.assertEqual(summary, plain_console(wanted))
 
-    def test_dry_run_of_the_hider_on_a_terminal(self):
-        """On a terminal the summary follows the run's screen in the console's
-        colours: the heading bright white, the rest light grey."""
+    def test_dry_run_on_a_terminal(self):
+        """On a terminal the dry run's screen is the real run's, cell for cell
+        in its colours, then the summary: the heading bright white, the rest
+        light grey."""
         from board import find_row, run_on_terminal, colors_of, plain
         if WINDOWS:
             self.skipTest("POSIX only: a pseudo-terminal")
-        sample_board(self.board)
-        result = run_on_terminal("hider", self.board, args=["--dry-run"])
-        self.assertEqual(result.code, 0)
-        heading = result.screen[find_row(result.screen, "Dry run: what this run")]
-        self.assertEqual(set(colors_of(heading, "Dry run: what this run")), {plain(15)})
-        last = result.screen[find_row(result.screen, NOTHING_CHANGED)]
-        self.assertEqual(set(colors_of(last, NOTHING_CHANGED)), {plain(7)})
+        for program in ("hider", "colorizer"):
+            with self.subTest(program):
+                board = os.path.join(self.board, program)
+                sample_board(board)
+                dry = run_on_terminal(program, board, args=["--dry-run"], keys=b"\r")
+                real = run_on_terminal(program, board, keys=b"\r")
+                self.assertEqual((dry.code, real.code), (0, 0))
+                self.assertEqual(dry.screen[:len(real.screen)], real.screen)
+                heading = dry.screen[find_row(dry.screen, "Dry run: what this run")]
+                self.assertEqual(set(colors_of(heading, "Dry run: what this run")), {plain(15)})
+                last = dry.screen[find_row(dry.screen, NOTHING_CHANGED)]
+                self.assertEqual(set(colors_of(last, NOTHING_CHANGED)), {plain(7)})
 
     def test_the_readme_shows_the_sample_board_summary(self):
         """The Quick start's example is what hider --dry-run says on the
