@@ -179,8 +179,8 @@ void DropFile(int file) {
   g_kept[file].used = false;
 }
 
-// A kept file for path; -1 when the table is full (the run then meets the
-// dry run's own limit).
+// A new kept file for path. A table that is full is the dry run's own
+// limit: it stops there.
 int NewFile(const Str& path, bool whole, DryRunChange change) {
   for (int i = 0; i < KeptFileCount; ++i) {
     if (g_kept[i].used) continue;

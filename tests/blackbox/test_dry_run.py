@@ -69,6 +69,16 @@ def bad_colour_number(root):
         f.write(b"\r\n".join(lines))
 
 
+def laston_directory_missing(root):
+    """hider's first line names a directory that is not there."""
+    path = os.path.join(root, "vezi_zu.cfg")
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    lines[0] += b"\\GONE"
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
 def changed(lay_out, *changes):
     def make(root):
         lay_out(root)
@@ -86,6 +96,7 @@ BOARDS = {
     "hider without CALLERS.LOG": ("hider", changed(lay_out_hider_board, without("callers.log")), 0),
     "hider with a read-only CALLERS.LOG": ("hider", changed(lay_out_hider_board, read_only("callers.log")), 5),
     "hider with a bad colour number": ("hider", changed(lay_out_hider_board, bad_colour_number), 106),
+    "hider with LASTON.DAT's directory missing": ("hider", changed(lay_out_hider_board, laston_directory_missing), 3),
     "hider without its configuration": ("hider", changed(lay_out_hider_board, without("vezi_zu.cfg")), 0),
     "colorizer on the rich board": ("colorizer", lay_out_colorizer_board, 0),
     "colorizer on the sample board": ("colorizer", sample_board, 0),
