@@ -446,6 +446,13 @@ void EndDryRun(uint8_t code) {
 
 void StartDryRun(HostExitEntry* exit) {
   g_below = g_host;
+  g_exiting = g_ended = g_ownFailure = false;
+  g_scratch = NoHostHandle;
+  g_scratchEnd = g_scratchAt = 0;
+  g_scratchAtKnown = false;
+  for (KeptFile& k : g_kept) k.used = false;
+  for (DryHandle& d : g_handles) d.used = false;
+  g_pieceCount = 0;
   g_started = true;
   g_host.open = DryOpen;
   g_host.read = DryRead;
