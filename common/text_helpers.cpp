@@ -2,19 +2,6 @@
 
 #include "board_bytes.h"
 
-Str CountToStr(uint32_t n) {
-  uint8_t digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<uint8_t>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  Str t;
-  t.len = 0;
-  while (count > 0) t.ch[t.len++] = digits[--count];
-  return t;
-}
-
 Str IntToStr(int16_t n) {
   uint8_t digits[6];
   int count = 0;

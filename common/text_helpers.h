@@ -8,8 +8,6 @@
 
 /// Decimal text of n: "-" for a negative n, no blanks, no leading zeros.
 Str IntToStr(int16_t n);
-/// Decimal text of a count: no blanks, no leading zeros.
-Str CountToStr(uint32_t n);
 
 /// Reads the number of t by the board's number rules: blanks (byte 32)
 /// at the start, an optional "+" or "-", then decimal digits or "$" and
