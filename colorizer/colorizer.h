@@ -26,6 +26,7 @@ struct ColorizerState {
   LastCallersRecord LastCallers;
   ShortString<CallerSlotLength> PlainSlots[CallerSlotCount];
   HostFileState LogBefore;  // CALLERS.LOG as it was before LASTON.DAT was read
+  int16_t LogCallerLines;   // caller lines in the latest log written, for a dry run's summary
 };
 
 extern ColorizerState g_colorizer;
@@ -42,5 +43,8 @@ Str CallerLine(const Str& slot, const ColorizerConfig& c);
 /// When another program changes the log meanwhile, LASTON.DAT is read again
 /// and the log made anew (a few times, then the program stops).
 void GenerateCallerLog();
+/// What a dry run would have changed (dry_run.h), from what the layer kept
+/// aside and the steps' figures; code is the run's exit code.
+void WriteColorizerDryRunSummary(uint8_t code);
 /// The whole run: banner, the three steps, exit code 0.
 [[noreturn]] void RunColorizer();

@@ -96,8 +96,10 @@ bool WriteCallerLog(const Str& dateLine) {
   WriteColoredLine(rule);
   WriteFileLine(rule);
 
+  g_colorizer.LogCallerLines = 0;
   for (const ShortString<CallerSlotLength>& slot : g_colorizer.PlainSlots) {
     if (Length(slot) == 0) continue;
+    ++g_colorizer.LogCallerLines;
     Str line = CallerLine(Widen(slot), c);
     WriteFileLine(line);
     WriteColoredLine(line);

@@ -2,10 +2,11 @@
 #include "colorizer.h"
 #include "command_line.h"
 #include "console.h"
+#include "dry_run.h"
 #include "system.h"
 
 void RunColorizer() {
-  TakeCommandLine(ColorizerUsage);
+  if (TakeCommandLine(ColorizerUsage).dryRun) StartDryRun(DryRunExit<WriteColorizerDryRunSummary>);
   StartConsole();
   ClearScreen();
   WriteBanner("Corvex BBS \"Caller.Log\" Colorizer ", " v1.0 ", nullptr);

@@ -21,6 +21,7 @@ const char UsageOptions[] =
     "\n"
     "\n"
     "Usage: \1            (on DOS: \2)\n"
+    "       \1 --dry-run  the whole run, changing nothing (also /N)\n"
     "       \1 --help     this text (also -h and /?)\n"
     "       \1 --version  the name and the release\n"
     "\n";
@@ -86,6 +87,7 @@ bool Is(const Str& argument, const char* literal) {
 
 bool IsHelp(const Str& a) { return Is(a, "--help") || Is(a, "-h") || Is(a, "/?"); }
 bool IsVersion(const Str& a) { return Is(a, "--version"); }
+bool IsDryRun(const Str& a) { return Is(a, "--dry-run") || Is(a, "/N") || Is(a, "/n"); }
 
 // The line that names an argument it does not know. A control byte, which
 // would act on the terminal, shows as "?".
@@ -123,21 +125,30 @@ const ProgramUsage ColorizerUsage = {
     "shows it and waits for a key (not when its input is redirected: < NUL).",
 };
 
-void TakeCommandLine(const ProgramUsage& usage) {
+RunOptions TakeCommandLine(const ProgramUsage& usage) {
   const uint8_t count = g_host.argumentCount();
-  if (count == 0) return;
+  RunOptions options = {false};
+  if (count == 0) return options;
   LineWriter w = {Str{}, usage};
   // Any argument not understood is named, the first of them, before the
-  // usage; else the first argument says what to show.
+  // usage; else the first question (help or version) says what to show;
+  // without one the run goes ahead, as a dry run.
+  int question = -1;
   for (uint8_t i = 0; i < count; ++i) {
     const Str argument = g_host.argument(i);
+    if (IsDryRun(argument)) continue;
     if (!IsHelp(argument) && !IsVersion(argument)) {
       WriteUnknown(w, argument);
       WriteUsage(w);
       ExitProgram(UnknownArgumentExitCode);
     }
+    if (question < 0) question = i;
   }
-  if (IsVersion(g_host.argument(0))) {
+  if (question < 0) {
+    options.dryRun = true;
+    return options;
+  }
+  if (IsVersion(g_host.argument(static_cast<uint8_t>(question)))) {
     Put(w, "\1 \3\n");
   } else {
     WriteUsage(w);

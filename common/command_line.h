@@ -17,7 +17,14 @@ struct ProgramUsage {
 extern const ProgramUsage HiderUsage;
 extern const ProgramUsage ColorizerUsage;
 
-/// With no argument returns at once. Otherwise ends the program: "--help",
-/// "-h" and "/?" show the usage (exit code 0), "--version" the name and the
-/// release (0), anything else a line naming it and then the usage (1).
-void TakeCommandLine(const ProgramUsage& usage);
+/// How the run is to go.
+struct RunOptions {
+  bool dryRun;  // "--dry-run" or "/N": the whole run, the board's files left as they are
+};
+
+/// With no argument returns at once, and with "--dry-run" (or "/N", "/n")
+/// alone, maybe more than once, returns a dry run. Otherwise ends the
+/// program: "--help", "-h" and "/?" show the usage (exit code 0),
+/// "--version" the name and the release (0), the first of them deciding;
+/// anything else a line naming it and then the usage (1).
+RunOptions TakeCommandLine(const ProgramUsage& usage);

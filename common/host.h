@@ -111,6 +111,7 @@ using HostArgumentCountEntry = uint8_t();
 using HostArgumentEntry = Str(uint8_t index);
 using HostWriteLineEntry = void(const Str& line);
 using HostConsoleWriteRunsEntry = void(const ConsoleRun* runs, uint32_t count);
+using HostScratchFileEntry = uint16_t(HostHandle* out);
 
 struct Host {
   /// Opens path. mode is the DOS open-mode byte: bits 0-2 access (0 read,
@@ -194,6 +195,12 @@ struct Host {
   /// Shows the count runs one after the other, each as consoleWrite shows its
   /// bytes in its attribute: a coloured line in one call.
   HostConsoleWriteRunsEntry* consoleWriteRuns;
+
+  /// Opens a new, empty file for reading and writing where the system keeps
+  /// temporary files, never beside the board's files: the store of a dry run
+  /// (dry_run.h). It goes when its handle is closed or the program ends,
+  /// however it ends. PathNotFound when the system names no such place.
+  HostScratchFileEntry* scratchFile;
 };
 
 extern Host g_host;

@@ -35,11 +35,13 @@ void CleanLastCallers() {
   ReadLastCallers(f, record);
 
   int kept = 0;
+  g_hider.SlotsLeft = 0;
   for (int k = 0; k < CallerSlotCount; ++k) {
     g_hider.KeptSlots[k].len = 0;
     Store(g_hider.OldSlots[k], record.slots[k]);
   }
-  for (const ShortString<CallerSlotLength>& t : g_hider.OldSlots) {
+  for (int k = 0; k < CallerSlotCount; ++k) {
+    const ShortString<CallerSlotLength>& t = g_hider.OldSlots[k];
     SetColor(12);
     bool named = false;
     for (const Str& name : c.HiddenNames) {
@@ -53,6 +55,8 @@ void CleanLastCallers() {
       WriteText(Text("  Adding Caller #") + Widen(t));
       EndLine();
       Store(g_hider.KeptSlots[kept++], t);
+    } else if (Length(t) > 0) {
+      g_hider.SlotsLeft |= static_cast<uint8_t>(1u << k);
     }
   }
   // Only the length byte and the text of each slot change; the bytes past a

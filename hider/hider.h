@@ -51,6 +51,19 @@ struct HiderState {
   bool NewLogTailKnown;
   bool NewLogLfLines;
   uint32_t NewLogEndMarkerAt;
+  // What the run did, as a dry run's summary tells it (hider_dry_run.cpp):
+  // the slots that left LASTON.DAT (bit k - 1 for slot k), and of the
+  // latest rewrite of the log its caller lines, the lines left out for each
+  // hidden name and as lines of an older table (rules, the end marker), and
+  // the baud texts rewritten.
+  uint8_t SlotsLeft;
+  int32_t LogCallerLines;
+  int32_t LogLinesLeftOutFor[3];
+  int32_t LogTableLinesLeftOut;
+  int32_t LogBaudTexts;
+  int32_t NewLogLines;  // the new log's lines, once it is in place
+  ShortString<42> StatusLastCaller;  // what went into STATUS.DAT
+  bool StatusPassedOver;             // STATUS.DAT could not be opened
 };
 
 extern HiderState g_hider;
@@ -69,5 +82,8 @@ void RewriteCallerLog();
 Str LastCaller();
 /// Stores the last caller into STATUS.DAT.
 void UpdateStatusLastCaller();
+/// What a dry run would have changed (dry_run.h), from what the layer kept
+/// aside and the steps' figures; code is the run's exit code.
+void WriteHiderDryRunSummary(uint8_t code);
 /// The whole run: banner, the three steps, exit code 0.
 [[noreturn]] void RunHider();

@@ -103,8 +103,9 @@ bool Holds(const uint8_t* s, int n, const char* text, int length) {
 // A line that reaches column 53 takes every code at its place: the result is
 // then the first 100 characters of the pieces in order, built in one pass.
 // A shorter line gets codes appended at its end, each after the ones before
-// it, and goes through the insertions one by one.
-void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k) {
+// it, and goes through the insertions one by one. True when a baud text was
+// rewritten.
+bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k) {
   const int l = Length(line);
   const uint8_t* s = line.ch;
   const bool newUser = l >= 73 && Holds(s + 63, l - 63, "<New User>", 10);
@@ -123,7 +124,7 @@ void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
     Insert(Widen(k.name), line, 9);
     Insert(Widen(k.column7), line, 7);
     Insert(Widen(k.callNumber), line, 1);
-    return;
+    return false;  // too short to reach the baud column
   }
   // The pieces go into out whole, the fixed ones in fixed sizes (bytes past a
   // piece are written over by the next), and the line is cut to its 100
@@ -160,6 +161,7 @@ void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
     n += 5;
     rest = l < 58 ? l : 58;
   }
+  const bool baudRewritten = rest != 53;
   if (newUser) {
     put(s + rest, 63 - rest);
     code(k.newUser);
@@ -169,16 +171,24 @@ void ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
   if (n > CallerLogLineLength) n = CallerLogLineLength;
   __builtin_memcpy(line.ch, out, CallerLogLineLength);
   line.len = static_cast<uint8_t>(n);
+  return baudRewritten;
 }
 
 // The filter of a caller line with its codes in place: it stays when it names
 // none of the hidden people (exact case) and holds neither a rule character
-// nor the end marker.
+// nor the end marker. A line left out is counted for the first reason.
 bool KeepCallerLine(const ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
   const int l = Length(line);
-  if (FindByte(line.ch, l, EndMarkerByte) || FindByte(line.ch, l, RuleByte)) return false;
-  for (const Str& name : c.HiddenNames)
-    if (HoldsBytes(line.ch, l, name.ch, Length(name))) return false;
+  if (FindByte(line.ch, l, EndMarkerByte) || FindByte(line.ch, l, RuleByte)) {
+    ++g_hider.LogTableLinesLeftOut;
+    return false;
+  }
+  for (int n = 0; n < 3; ++n) {
+    const Str& name = c.HiddenNames[n];
+    if (!HoldsBytes(line.ch, l, name.ch, Length(name))) continue;
+    ++g_hider.LogLinesLeftOutFor[n];
+    return false;
+  }
   return true;
 }
 
@@ -216,8 +226,10 @@ void WriteFileLine(TextFile& f, const Str& text) {
 // wrote reads back as its caller lines alone. The filter looks at the line
 // with its colour codes in place. The codes are made once per run.
 bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& codes, const HiderConfig& c) {
-  ColorCallerLine(line, codes);
-  return KeepCallerLine(line, c);
+  const bool baudRewritten = ColorCallerLine(line, codes);
+  if (!KeepCallerLine(line, c)) return false;
+  if (baudRewritten) ++g_hider.LogBaudTexts;
+  return true;
 }
 
 }  // namespace
@@ -238,6 +250,7 @@ void WriteCallerLogLines(const HiderConfig& c) {
       if (g_hider.CallerLogFirstLine + i < 4) continue;
       ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[i];
       if (!RewriteCallerLine(line, codes, c)) continue;
+      ++g_hider.LogCallerLines;
       WriteText(g_newLog, line.ch, Length(line));
       EndLine(g_newLog);
       WriteColoredLine(line.ch, Length(line));
@@ -282,6 +295,10 @@ bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
   }
   g_hider.CallerLogFirstLine = 1;
   g_hider.CallerLogLineCount = 0;
+  g_hider.LogCallerLines = 0;
+  g_hider.LogTableLinesLeftOut = 0;
+  g_hider.LogBaudTexts = 0;
+  for (int32_t& n : g_hider.LogLinesLeftOutFor) n = 0;
   ReadCallerLogLines(g_oldLog);
 
   Pause(1000);
@@ -334,6 +351,9 @@ bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
     if (CloseFileUnchanged(g_newLog, seen)) {
       WriteColoredLine(rule);
       NoteNewLogTail(title, endMarkerAt);
+      // The title, the empty line, the heading and the rule; the caller
+      // lines; the closing rule and the end marker.
+      g_hider.NewLogLines = 4 + g_hider.LogCallerLines + 2;
       return true;
     }
     SeekTextFile(g_newLog, closingAt);

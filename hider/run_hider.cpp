@@ -1,11 +1,12 @@
 #include "banner.h"
 #include "command_line.h"
 #include "console.h"
+#include "dry_run.h"
 #include "hider.h"
 #include "system.h"
 
 void RunHider() {
-  TakeCommandLine(HiderUsage);
+  if (TakeCommandLine(HiderUsage).dryRun) StartDryRun(DryRunExit<WriteHiderDryRunSummary>);
   StartConsole();
   ClearScreen();
   g_hider.StartDir = CurrentDirectory();

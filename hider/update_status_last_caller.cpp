@@ -63,6 +63,7 @@ void UpdateStatusLastCaller() {
   Str path = StatusPath(g_hider.Config.StatusDir);
   RecordFile f;
   if (TryOpenRecordFile(f, path, StatusRecordSize) != 0) {
+    g_hider.StatusPassedOver = true;
     RecordOpenMode = 0x42;
     return;
   }
@@ -70,6 +71,7 @@ void UpdateStatusLastCaller() {
   SeekRecord(f, 0);
   Str name = StripColorCodes(LastCaller());
   Store(g_status.LastCallerField, name);
+  g_hider.StatusLastCaller = g_status.LastCallerField;
   // Only the field goes back: a host without the board's sharing modes could
   // let the board change another field meanwhile, and that must not be lost.
   WriteRecordPart(f, 0, LastCallerOffset, &g_status.LastCallerField, sizeof(g_status.LastCallerField));

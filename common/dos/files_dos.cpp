@@ -115,6 +115,66 @@ struct Replacement {
 
 Replacement g_replacement;
 
+// The scratch file of a dry run (DosScratchFile): deleted when it is closed,
+// and at the exit.
+struct Scratch {
+  bool open;
+  uint32_t handle;
+  char name[PathCapacity];
+};
+
+Scratch g_scratch;
+
+void DropScratch() {
+  const uint16_t kept = g_lastError;
+  CloseHandle(g_scratch.handle);
+  Delete(g_scratch.name);
+  g_scratch.open = false;
+  g_lastError = kept;
+}
+
+// A byte of segment seg at offset off: the environment lies outside the
+// program's own segment.
+uint8_t FarByte(uint32_t seg, uint32_t off) {
+  uint32_t v;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %%ax, %%es\n\t"
+      "movzbl %%es:(%%bx), %%eax\n\t"
+      "popw %%es"
+      : "=&a"(v)
+      : "a"(seg), "b"(off)
+      : "memory");
+  return static_cast<uint8_t>(v);
+}
+
+// The value of the environment variable name into out (at most cap - 1
+// characters and a NUL); its length, 0 when it is not set or empty. The
+// environment's segment is the word at offset 2Ch of the PSP, whose copy
+// starts the data segment; its strings "NAME=value" end at an empty one.
+int EnvironmentValue(const char* name, char* out, int cap) {
+  const uint32_t seg = *reinterpret_cast<const volatile uint16_t*>(static_cast<uintptr_t>(0x2C));
+  uint32_t at = 0;
+  while (at < 0x8000 && FarByte(seg, at) != 0) {
+    int k = 0;
+    while (name[k] != 0 && FarByte(seg, at + k) == static_cast<uint8_t>(name[k])) ++k;
+    const bool match = name[k] == 0 && FarByte(seg, at + k) == '=';
+    if (match) {
+      at += k + 1;
+      int n = 0;
+      while (n < cap - 1 && FarByte(seg, at + n) != 0) {
+        out[n] = static_cast<char>(FarByte(seg, at + n));
+        ++n;
+      }
+      out[n] = 0;
+      return n;
+    }
+    while (at < 0x8000 && FarByte(seg, at) != 0) ++at;
+    ++at;
+  }
+  return 0;
+}
+
 // The state that the replaced file must still be in at the commit (see
 // DosReplaceGuard).
 bool g_guarded;
@@ -307,6 +367,10 @@ uint16_t DosClose(HostHandle h) {
     Drop(*p);
     return Outcome(0);
   }
+  if (g_scratch.open && static_cast<uint32_t>(h) == g_scratch.handle) {
+    DropScratch();
+    return Outcome(0);
+  }
   return CloseHandle(static_cast<uint32_t>(h));
 }
 
@@ -419,6 +483,30 @@ void DosReplaceAbort(HostHandle h) {
 
 void DosAbandonReplacements() {
   if (g_replacement.pending) Drop(g_replacement);
+  if (g_scratch.open) DropScratch();
+}
+
+// The scratch file goes where DOS keeps temporary files: the directory that
+// TEMP names (or TMP), never the board's. Function 5Ah makes a file of a
+// name no other file has there, and puts that name after the directory.
+uint16_t DosScratchFile(HostHandle* out) {
+  *out = NoHostHandle;
+  if (g_scratch.open) return Outcome(TooManyOpenFiles);
+  char* name = g_scratch.name;
+  int n = EnvironmentValue("TEMP", name, PathCapacity - 14);
+  if (n == 0) n = EnvironmentValue("TMP", name, PathCapacity - 14);
+  if (n == 0) return Outcome(PathNotFound);
+  if (name[n - 1] != '\\' && name[n - 1] != ':') name[n++] = '\\';
+  name[n] = 0;
+  DosRegs r = Regs(0x5A00);
+  r.cx = 0;
+  r.dx = Offset(name);
+  const uint16_t e = Call(r);
+  if (e != 0) return e;
+  g_scratch.handle = r.ax;
+  g_scratch.open = true;
+  *out = static_cast<HostHandle>(r.ax);
+  return 0;
 }
 
 Str DosLastErrorDetail() {

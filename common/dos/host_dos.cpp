@@ -26,4 +26,5 @@ Host g_host = {
     .argument = DosArgument,
     .writeLine = DosWriteLine,
     .consoleWriteRuns = DosConsoleWriteRuns,
+    .scratchFile = DosScratchFile,
 };

@@ -17,8 +17,10 @@ HostReplaceCommitEntry DosReplaceCommit;
 HostReplaceAbortEntry DosReplaceAbort;
 HostFileStateEntry DosFileState;
 HostReplaceGuardEntry DosReplaceGuard;
+HostScratchFileEntry DosScratchFile;
 HostLastErrorDetailEntry DosLastErrorDetail;
-/// Throws away the temporary file of a replacement still pending.
+/// Throws away the temporary file of a replacement still pending, and the
+/// scratch file.
 void DosAbandonReplacements();
 
 // Console (console_dos.cpp).

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -682,6 +683,29 @@ uint16_t PosixReplaceGuard(HostHandle h, const HostFileState& unchanged) {
   if (f == nullptr || !f->replacing) return PosixFail(EBADF, PosixStep::Write);
   g_guard[h] = unchanged;
   g_guarded[h] = true;
+  return 0;
+}
+
+// The scratch file has no name from its first moment (O_TMPFILE), or loses
+// it right after it is made, so that the system frees it when the program
+// ends in any way, a SIGKILL included. It lives in $TMPDIR, or /tmp.
+uint16_t PosixScratchFile(HostHandle* out) {
+  *out = NoHostHandle;
+  const int slot = FreeSlot();
+  if (slot < 0) return PosixFail(EMFILE, PosixStep::Open);
+  const char* dir = getenv("TMPDIR");
+  if (dir == nullptr || *dir == 0) dir = "/tmp";
+  int fd = OpenRetrying(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && errno != ENOENT && errno != ENOTDIR) {
+    char name[PosixPathCapacity];
+    if (snprintf(name, sizeof name, "%s/board-dry-run-XXXXXX", dir) >= static_cast<int>(sizeof name))
+      return PosixFail(ENAMETOOLONG, PosixStep::Directory);
+    fd = mkostemp(name, O_CLOEXEC);
+    if (fd >= 0) unlink(name);
+  }
+  if (fd < 0) return PosixFail(errno, PosixStep::Directory);
+  g_files[slot] = OpenFile{true, fd, 2, 0, false, 0, 0};
+  *out = slot;
   return 0;
 }
 

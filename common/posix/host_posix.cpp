@@ -26,4 +26,5 @@ Host g_host = {
     .argument = PosixArgument,
     .writeLine = PosixWriteLine,
     .consoleWriteRuns = PosixConsoleWriteRuns,
+    .scratchFile = PosixScratchFile,
 };

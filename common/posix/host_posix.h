@@ -37,6 +37,7 @@ HostReplaceCommitEntry PosixReplaceCommit;
 HostReplaceAbortEntry PosixReplaceAbort;
 HostFileStateEntry PosixFileState;
 HostReplaceGuardEntry PosixReplaceGuard;
+HostScratchFileEntry PosixScratchFile;
 /// Removes the temporary file of every replacement still pending, and every
 /// file made by a CreateNew open whose handle is not closed yet; no
 /// replacement is committed after it. Only async-signal-safe calls: it also

@@ -442,6 +442,35 @@ uint16_t Win32ReplaceGuard(HostHandle h, const HostFileState& unchanged) {
   return 0;
 }
 
+// The scratch file is made in the directory Windows names for temporary
+// files (TMP, TEMP or the profile's own), under a name of its own choosing,
+// and opened to be deleted when its handle closes: the system removes it
+// when the program ends in any way.
+uint16_t Win32ScratchFile(HostHandle* out) {
+  *out = NoHostHandle;
+  const int slot = FreeSlot();
+  if (slot < 0) return Win32Fail(ERROR_TOO_MANY_OPEN_FILES, Win32Step::Open);
+  HostFile& f = g_files[slot];
+  wchar_t dir[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+  if (n == 0 || n > MAX_PATH) return Win32Fail(ERROR_PATH_NOT_FOUND, Win32Step::Open);
+  if (GetTempFileNameW(dir, L"DRY", 0, f.temp) == 0) return Win32FailLast(Win32Step::Open);
+  HANDLE h = CreateFileW(f.temp, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const uint16_t e = Win32FailLast(Win32Step::Open);
+    DeleteFileW(f.temp);
+    return e;
+  }
+  f.used = true;
+  f.h = h;
+  f.access = 2;
+  f.replacing = f.unfinished = f.armed = false;
+  f.temp[0] = 0;
+  *out = slot;
+  return 0;
+}
+
 void Win32AbandonFiles(bool closeHandles) {
   // A marked file goes with its handle, when the process ends at the latest.
   // One that could not be marked is deleted by name: a replacement's

@@ -26,4 +26,5 @@ Host g_host = {
     .argument = Win32Argument,
     .writeLine = Win32WriteLine,
     .consoleWriteRuns = Win32ConsoleWriteRuns,
+    .scratchFile = Win32ScratchFile,
 };

@@ -31,6 +31,7 @@ HostReplaceCommitEntry Win32ReplaceCommit;
 HostReplaceAbortEntry Win32ReplaceAbort;
 HostFileStateEntry Win32FileState;
 HostReplaceGuardEntry Win32ReplaceGuard;
+HostScratchFileEntry Win32ScratchFile;
 /// Throws away every replacement not committed and every new file not yet
 /// closed. Also runs on the console's control-handler thread, which must not
 /// close the handles that the program's own thread may be using.

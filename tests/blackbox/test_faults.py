@@ -23,6 +23,13 @@ After each run:
 
 The fault points come from the trace of the complete run, so a file call
 that the code gains is covered without a change here.
+
+A dry run (--dry-run) is proven the same way, its failures injected into the
+calls its file layer makes below it (to the board's files and to its own
+scratch file): at every one, every board file and directory is exactly as
+before, nothing is left in the temporary directory, the exit code is 0 or
+the injected number, and the console is the complete dry run's up to the
+failure's own report, ending with the dry run's closing line.
 """
 import concurrent.futures
 import dataclasses
@@ -170,13 +177,16 @@ class Outcome:
     files: dict
 
 
-def run_faulted(program, root, plan):
+def run_faulted(program, root, plan, args=(), temp=None):
     """Runs the test program of program in root with plan ("count" or
-    ("fail", n, error)) under the fixed date, and takes the board's state."""
+    ("fail", n, error)) and the program's args under the fixed date (with
+    temp as the temporary directory), and takes the board's state."""
     trace = root + ".trace"
-    args = ["count"] if plan == "count" else ["fail", str(plan[1]), str(plan[2])]
+    args = (["count"] if plan == "count" else ["fail", str(plan[1]), str(plan[2])]) + list(args)
     env = _env()
     env["FAULT_TRACE"] = trace
+    if temp is not None:
+        env["TMPDIR"] = temp
     exe = os.path.join(TEST_BIN, "fault_" + program)
     p = subprocess.run([*faked_date(FIXED_DATE), exe, *args], cwd=root,
                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -390,6 +400,86 @@ class FaultCase(BoardTestCase):
                 continue  # the failing call was the file's own: either is sound
             self.assertEqual(state, wanted, name)
         self.assertIn(outcome.listing, (before[0], after[0]), "a file is left over")
+
+
+NOTHING_CHANGED = "Dry run: nothing was changed."
+FORESEEN_NOTES = (CONFIG_NOT_FOUND, "<BOARD>\\LOGS\\CALLERS.LOG was not found, exiting.",
+                  "Error: <BOARD>\\DATA\\Laston.Dat not found.")
+# Where a faulted dry run's console may part from the complete one's: its own
+# report, the summary, or a new start after a look at the log failed (the log
+# is then taken as changed, as the real commit takes it).
+DRY_RUN_ENDS = ("Runtime error ", "Dry run stopped: ", "Dry run: what this run would have changed:",
+                "CALLERS.LOG was changed by another program, starting again.")
+
+
+class DryRunFaultCase(BoardTestCase):
+
+    def prove_dry_run(self, program, lay_out):
+        runs = os.path.join(self.board, "runs")
+        os.makedirs(runs)
+
+        def fresh(i):
+            root = os.path.join(runs, COPY_NAME.format(i))
+            os.makedirs(os.path.join(root + ".temp"))
+            os.makedirs(root)
+            lay_out(root)
+            return root
+
+        root = fresh(0)
+        before = board_state(root)
+        clean = run_faulted(program, root, "count", ["--dry-run"], root + ".temp")
+        self.assertEqual(clean.code, 0, clean.console)
+        self.assertEqual((clean.listing, clean.files), before)
+        self.assertTrue(flat(clean.console).endswith(NOTHING_CHANGED), clean.console)
+        self.assertIn("scratchFile", [c.entry for c in clean.calls])
+        plans = [(call, error) for call in clean.calls for error in error_kinds(call)]
+
+        def one(index_plan):
+            index, (call, error) = index_plan
+            root = fresh(index + 1)
+            outcome = run_faulted(program, root, ("fail", call.n, error), ["--dry-run"], root + ".temp")
+            left = os.listdir(root + ".temp")
+            shutil.rmtree(root)
+            shutil.rmtree(root + ".temp")
+            return call, error, outcome, left
+
+        workers = min(16, (os.cpu_count() or 2) * 2)
+        with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+            results = list(pool.map(one, enumerate(plans)))
+        unsafe = []
+        for call, error, outcome, left in results:
+            try:
+                self.assertEqual(outcome.stderr, "")
+                self.assertEqual(outcome.calls[call.n - 1].result, f"{error}!")
+                self.assertEqual((outcome.listing, outcome.files), before, "the board changed")
+                self.assertEqual(left, [], "a file was left in the temporary directory")
+                self.assertIn(outcome.code, (0, error), outcome.console)
+                shown = flat(outcome.console)
+                self.assertTrue(shown.endswith(NOTHING_CHANGED), outcome.console)
+                shown = shown[:min(shown.find(t) for t in DRY_RUN_ENDS if t in shown)]
+                # A file the run cannot open may end it with the board's own note.
+                for note in FORESEEN_NOTES:
+                    if shown.endswith(note):
+                        shown = shown[:-len(note)]
+                self.assertTrue(flat(clean.console).startswith(shown), outcome.console)
+            except AssertionError as e:
+                unsafe.append(f"call {call.n} ({call.entry} {call.name}) failing with {error}: {e}")
+        if unsafe:
+            self.fail(f"{len(unsafe)} of {len(plans)} runs went wrong:\n" + "\n\n".join(unsafe[:10]))
+        print(f"\n{program} --dry-run: {len(clean.calls)} file calls, {len(plans)} runs with one failing, "
+              f"the board intact after each", file=sys.stderr)
+
+
+class DryRunFaultTest(DryRunFaultCase):
+
+    def test_every_file_call_of_a_hider_dry_run(self):
+        self.prove_dry_run("hider", lay_out_hider_board)
+
+    def test_every_file_call_of_a_hider_dry_run_that_would_create_laston(self):
+        self.prove_dry_run("hider", lambda root: lay_out_hider_board(root, with_laston=False))
+
+    def test_every_file_call_of_a_colorizer_dry_run(self):
+        self.prove_dry_run("colorizer", lay_out_colorizer_board)
 
 
 class HiderFaultTest(FaultCase):

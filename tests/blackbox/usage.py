@@ -46,6 +46,7 @@ def usage_lines(program):
         f"{program} {VERSION}: {_PURPOSE[program]}",
         "",
         f"Usage: {program}            (on DOS: {DOS_NAME[program]})",
+        f"{pad} --dry-run  the whole run, changing nothing (also /N)",
         f"{pad} --help     this text (also -h and /?)",
         f"{pad} --version  the name and the release",
         "",

@@ -112,10 +112,10 @@ void WrapEntry(const char* name) {
   g_host.*Entry = &Wrap<Entry, F>::Call;
 }
 
-// The host table has these ten file entries and fourteen others (console,
+// The host table has these eleven file entries and fourteen others (console,
 // clock, directory, report, error detail, exit, command line). A table that
 // grows needs its new entry sorted here: wrapped below if it touches a file.
-static_assert(sizeof(Host) == 24 * sizeof(void*), "a new host entry: wrap it here if it is a file call");
+static_assert(sizeof(Host) == 25 * sizeof(void*), "a new host entry: wrap it here if it is a file call");
 
 void WrapFileEntries() {
   WrapEntry<&Host::open>("open");
@@ -128,6 +128,7 @@ void WrapFileEntries() {
   WrapEntry<&Host::replaceAbort>("replaceAbort");
   WrapEntry<&Host::fileState>("fileState");
   WrapEntry<&Host::replaceGuard>("replaceGuard");
+  WrapEntry<&Host::scratchFile>("scratchFile");
 }
 
 // The report names the injected failure rather than a host error of an
@@ -159,7 +160,19 @@ bool ParseNumber(const char* text, long low, long high, long* value) {
   return true;
 }
 
-uint8_t NoArguments() { return 0; }
+// The program's own arguments: what follows the plan on the command line.
+int g_argc = 0;
+char** g_argv = nullptr;
+
+uint8_t ProgramArgumentCount() { return static_cast<uint8_t>(g_argc); }
+
+Str ProgramArgument(uint8_t index) {
+  Str s;
+  s.len = 0;
+  if (index >= g_argc) return s;
+  for (const char* p = g_argv[index]; *p != 0 && s.len < 255; ++p) s.ch[s.len++] = static_cast<uint8_t>(*p);
+  return s;
+}
 
 }  // namespace
 
@@ -176,23 +189,29 @@ void InstallFaultHost(int fail_at, uint16_t error) {
   g_host.lastErrorDetail = FaultErrorDetail;
   g_host.exit = FaultExit;
   // The plan is this test program's own command line: the program under
-  // test runs as the board starts it, with no argument.
-  g_host.argumentCount = NoArguments;
+  // test gets only the arguments after it (none, as the board starts it).
+  g_host.argumentCount = ProgramArgumentCount;
+  g_host.argument = ProgramArgument;
 }
 
 bool InstallFaultHostFromArguments(int argc, char** argv) {
   long n = 0;
   long error = 0;
-  if (argc == 2 && strcmp(argv[1], "count") == 0) {
+  if (argc >= 2 && strcmp(argv[1], "count") == 0) {
     InstallFaultHost(0, 0);
+    g_argc = argc - 2;
+    g_argv = argv + 2;
     return true;
   }
-  if (argc == 4 && strcmp(argv[1], "fail") == 0 && ParseNumber(argv[2], 1, 1000000000, &n) &&
+  if (argc >= 4 && strcmp(argv[1], "fail") == 0 && ParseNumber(argv[2], 1, 1000000000, &n) &&
       ParseNumber(argv[3], 1, 255, &error)) {
     InstallFaultHost(static_cast<int>(n), static_cast<uint16_t>(error));
+    g_argc = argc - 4;
+    g_argv = argv + 4;
     return true;
   }
-  fprintf(stderr, "usage: %s count | fail <call number> <DOS error number>\n", argc > 0 ? argv[0] : "fault");
+  fprintf(stderr, "usage: %s count | fail <call number> <DOS error number>, then the program's arguments\n",
+          argc > 0 ? argv[0] : "fault");
   return false;
 }
 

@@ -25,7 +25,7 @@ struct PlannedFailure {
   std::string detail;
 };
 
-constexpr int CallKinds = 9;
+constexpr int CallKinds = 10;
 
 std::map<std::string, std::string> g_files;
 std::set<std::string> g_readOnly;
@@ -155,6 +155,13 @@ HostFileState StateOf(const std::string& p) {
   return HostFileState{true, 1, g_identity[p], it->second.size(), hash};
 }
 
+uint16_t MemScratchFile(HostHandle* out) {
+  *out = NoHostHandle;
+  if (uint16_t e = Planned(MemoryCall::ScratchFile)) return e;
+  *out = NewHandle(OpenFile{"", true, true, 0, true, ""});  // its bytes in pending, never committed
+  return 0;
+}
+
 uint16_t MemFileState(const Str& path, HostFileState* out) {
   *out = HostFileState{false, 0, 0, 0, 0};
   if (uint16_t e = Planned(MemoryCall::FileState)) return e;
@@ -221,6 +228,7 @@ void InstallMemoryFiles() {
   g_host.replaceAbort = MemReplaceAbort;
   g_host.fileState = MemFileState;
   g_host.replaceGuard = MemReplaceGuard;
+  g_host.scratchFile = MemScratchFile;
   g_host.lastErrorDetail = MemLastErrorDetail;
 }
 

@@ -10,7 +10,8 @@
 // exists is 80; an unknown handle is 6; reading a handle opened write-only is
 // 5. A seek past the end is allowed and a write there fills the gap with zero
 // bytes. A replacement writes into its own buffer and takes the path's place
-// only at replaceCommit; a guarded one only while the file at its path is in
+// only at replaceCommit; a scratch file is a buffer of its own, in no path,
+// gone at its close; a guarded one only while the file at its path is in
 // the guarded state (a file's identity changes with each commit, and its
 // last write time stands for its bytes). (Removing an unfinished new file at the exit is the
 // real host's part; never committing a replacement whose write failed is the text files'.)
@@ -28,11 +29,11 @@
 #include "host_patch.h"
 
 /// The kinds of file call, for counting and for planned failures.
-enum class MemoryCall { Open, Read, Write, Seek, Close, ReplaceBegin, ReplaceCommit, FileState, ReplaceGuard };
+enum class MemoryCall { Open, Read, Write, Seek, Close, ReplaceBegin, ReplaceCommit, FileState, ReplaceGuard, ScratchFile };
 
 /// Puts the memory layer in place of the host's file entries (open, read,
 /// write, seek, close, replaceBegin, replaceCommit, replaceAbort, fileState,
-/// replaceGuard, lastErrorDetail) and starts it empty: no files, no handles, every count 0,
+/// replaceGuard, scratchFile, lastErrorDetail) and starts it empty: no files, no handles, every count 0,
 /// no planned failure, reads unlimited. (A HostPatch puts the host's back.)
 void InstallMemoryFiles();
 
