@@ -61,8 +61,8 @@ board's own formats, run from the board's nightly event or cron.
 hider keeps up to three configured people (the sysop, a co-sysop) out of
 what the board's callers see: it removes them from the last-callers record
 LASTON.DAT, rewrites the caller log CALLERS.LOG in the board's colours
-without them, and sets the last-caller field of STATUS.DAT (to \"No one #0\",
-from the new log's end marker).
+without them, and sets the last-caller field of STATUS.DAT from the new
+log's last line, its end marker, which names no caller.
 
 colorizer writes CALLERS.LOG anew as a coloured table of the eight last
 callers in LASTON.DAT.
