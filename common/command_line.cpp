@@ -31,7 +31,8 @@ const char UsageTail[] =
     "Exit code: 0 done, also after a one-line note that a file it needs is\n"
     "missing; 1 an argument it does not know; any other is the number of the\n"
     "run-time error it reports: 2 file not found, 3 path not found, 5 access\n"
-    "denied, 32 file in use, 101 disk full, and the rest in the guide.\n"
+    "denied, 32 a file held by another program or CALLERS.LOG changed by one\n"
+    "four times in a row, 101 disk full, and the rest in the guide.\n"
     "Guide: man \1 and /usr/share/doc/corvex-bbs-tools/ on Linux;\n"
     "README.TXT in the archive on DOS and Windows.\n";
 
@@ -110,8 +111,10 @@ const ProgramUsage HiderUsage = {
     "15 lines of vezi_zu.cfg in the current directory: the directories of\n"
     "LASTON.DAT, STATUS.DAT and CALLERS.LOG, up to three names to hide, the\n"
     "board's name and the caller log's colours. It takes those people out of\n"
-    "LASTON.DAT, rewrites CALLERS.LOG in colour without them and puts the last\n"
-    "caller left into STATUS.DAT.",
+    "LASTON.DAT, rewrites CALLERS.LOG in colour without them and sets the last\n"
+    "caller of STATUS.DAT from the new log's last line, its end marker: it\n"
+    "reads \"No one #0\" after a complete run. The banner's \"v8.00\" belongs\n"
+    "to the screen as the board's sysops know it; the release is --version's.",
 };
 
 const ProgramUsage ColorizerUsage = {
@@ -122,7 +125,9 @@ const ProgramUsage ColorizerUsage = {
     "zudavaz.cfg in the current directory (the board's name, the colours and\n"
     "the directory of LASTON.DAT and CALLERS.LOG; a \";\" starts a comment),\n"
     "writes CALLERS.LOG anew as a table of the eight callers in LASTON.DAT,\n"
-    "shows it and waits for a key (not when its input is redirected: < NUL).",
+    "shows it and waits for a key (not when its input is redirected: < NUL).\n"
+    "The banner's \"v1.0\" belongs to the screen as the board's sysops know\n"
+    "it; the release is --version's.",
 };
 
 RunOptions TakeCommandLine(const ProgramUsage& usage) {

@@ -3,10 +3,12 @@
 #   cmake --install build --prefix <dir>    bin/, share/man/man1/, share/doc/corvex-bbs-tools/
 #   cd build && cpack                       corvex-bbs-tools_<version>_amd64.deb (tools/make-release)
 #
-# The doc directory holds the sysop's guide (every page of docs/ and its
-# pictures in images/, so files added later come along), README.md, LICENSE, CHANGELOG.md, the Linux
-# example configurations (the whole folder) and the two files Debian looks
-# for in every package: copyright and changelog.gz.
+# The doc directory is laid out as the source tree is, so that every link in
+# its documents leads to a file beside them: README.md, HACKING.md, LICENSE
+# and CHANGELOG.md at the top, the sysop's guide in docs/ (every page of
+# docs/ and its pictures in docs/images/, so files added later come along),
+# the Linux examples (the whole folder) in examples/, and the two files
+# Debian looks for in every package: copyright and changelog.gz.
 include(GNUInstallDirs)
 
 set(BOARD_PACKAGE corvex-bbs-tools)
@@ -36,12 +38,13 @@ add_custom_target(packaging_files ALL DEPENDS ${BOARD_GZIPPED})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/hider.1.gz ${CMAKE_BINARY_DIR}/packaging/colorizer.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 file(GLOB BOARD_GUIDE_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG.md
-              ${BOARD_GUIDE_PAGES} ${BOARD_PACKAGING_DIR}/debian/copyright
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/HACKING.md ${CMAKE_SOURCE_DIR}/LICENSE
+              ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${BOARD_PACKAGING_DIR}/debian/copyright
               ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${BOARD_DOC_DIR})
+install(FILES ${BOARD_GUIDE_PAGES} DESTINATION ${BOARD_DOC_DIR}/docs)
 file(GLOB BOARD_GUIDE_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/images/*)
-install(FILES ${BOARD_GUIDE_PICTURES} DESTINATION ${BOARD_DOC_DIR}/images)
+install(FILES ${BOARD_GUIDE_PICTURES} DESTINATION ${BOARD_DOC_DIR}/docs/images)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/linux/ DESTINATION ${BOARD_DOC_DIR}/examples)
 
 set(CPACK_GENERATOR DEB)
@@ -58,7 +61,8 @@ board's own formats, run from the board's nightly event or cron.
 hider keeps up to three configured people (the sysop, a co-sysop) out of
 what the board's callers see: it removes them from the last-callers record
 LASTON.DAT, rewrites the caller log CALLERS.LOG in the board's colours
-without them, and sets the last-caller field of STATUS.DAT.
+without them, and sets the last-caller field of STATUS.DAT from the new
+log's last line, its end marker, which names no caller.
 
 colorizer writes CALLERS.LOG anew as a coloured table of the eight last
 callers in LASTON.DAT.

@@ -43,6 +43,7 @@ struct Console {
   uint16_t pageStart;  // screen: offset of the page's first cell
   uint16_t rowBytes;   // screen: bytes from one row to the next
   bool rowTouched;     // plain: a glyph was put in the current row
+  bool outMidLine;     // plain: what reached standard output ends inside a line
   uint8_t line[Width]; // plain: the row being built
   int outLen;          // plain: bytes waiting in g_out
 };
@@ -257,11 +258,14 @@ void WriteScreen(const uint8_t* bytes, uint32_t n, uint8_t attr) {
 
 void WriteOut(const uint8_t* bytes, uint32_t n) {
   // A console that cannot take output loses it: it never fails the program.
+  // A write cut short (a full disk) can leave the file ending inside a line.
   DosRegs r = Regs(0x4000);
   r.bx = 1;
   r.cx = n;
   r.dx = Offset(bytes);
-  Dos(r);
+  if (Dos(r)) return;
+  uint32_t written = r.ax & 0xFFFF;
+  if (written > 0 && written <= n) g_console.outMidLine = bytes[written - 1] != LineFeed;
 }
 
 void FlushOut() {
@@ -510,17 +514,23 @@ void DosConsoleFinish() {
   DosConsoleFlush();
 }
 
-// The report (ASCII with its CR LF): on the screen in light grey; in a file
-// on a line of its own, unwrapped, so that it stays one line of the log.
+// The report (ASCII with its CR LF) on a line of its own, which schedules
+// search for: on the screen in light grey, after a line end when the cursor
+// is not in the first column; in a file unwrapped, so that it stays one line
+// of the log, after the row being written and after a line end when the file
+// ends inside a line.
 void DosReport(const Str& text) {
+  static const uint8_t lineEnd[2] = {CarriageReturn, LineFeed};
   Start();
   uint32_t n = static_cast<uint32_t>(Length(text));
   if (!g_console.plain) {
+    if (g_console.column != 0) DosConsoleWrite(lineEnd, 2, 7);
     DosConsoleWrite(text.ch, n, 7);
     return;
   }
   if (g_console.rowTouched) EmitLine();
   g_console.column = 0;
   FlushOut();
+  if (g_console.outMidLine) WriteOut(lineEnd, 2);
   WriteOut(text.ch, n);
 }

@@ -50,6 +50,7 @@ void WriteAll(const uint8_t* p, uint32_t n) {
       return;
     }
     if (w == 0) return;
+    ScreenNoteWritten(g_screen, p, static_cast<uint32_t>(w));
     p += w;
     n -= static_cast<uint32_t>(w);
   }
@@ -241,6 +242,9 @@ void PosixConsoleReport(const Str& text) {
     Flush();
     ScreenPutUnwrappedLine(g_screen, text.ch, n);
   } else {
+    CheckAttribute();
+    if (!ScreenHasRoom(g_screen)) Flush();
+    ScreenStartOwnLine(g_screen);
     PosixConsoleWrite(text.ch, n, 7);
   }
   Flush();

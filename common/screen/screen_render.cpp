@@ -262,6 +262,7 @@ void ScreenStart(ScreenModel& s, ScreenMode mode) {
   s.attrKnown = false;
   s.shownAttr = 0;
   BlankRow(s);
+  s.outputMidLine = false;
   s.outLen = 0;
 }
 
@@ -374,8 +375,26 @@ void ScreenFinish(ScreenModel& s) {
 
 void ScreenForgetAttribute(ScreenModel& s) { s.attrKnown = false; }
 
+void ScreenNoteWritten(ScreenModel& s, const uint8_t* bytes, uint32_t written) {
+  if (written > 0) s.outputMidLine = bytes[written - 1] != LineFeed;
+}
+
+void ScreenStartOwnLine(ScreenModel& s) {
+  if (s.mode == ScreenMode::Terminal) {
+    if (s.column == 0) return;
+    PutTerminal(s, CarriageReturn, 7);
+    PutTerminal(s, LineFeed, 7);
+    return;
+  }
+  if (s.rowTouched) {
+    EmitRow(s);
+  } else if (s.outLen > 0 ? s.out[s.outLen - 1] != LineFeed : s.outputMidLine) {
+    Emit(s, LineFeed);
+  }
+}
+
 void ScreenPutUnwrappedLine(ScreenModel& s, const uint8_t* text, uint32_t n) {
-  if (s.rowTouched) EmitRow(s);
+  ScreenStartOwnLine(s);
   for (uint32_t i = 0; i < n && i < 255; ++i) {
     if (text[i] == CarriageReturn) continue;
     if (text[i] == LineFeed) {

@@ -38,6 +38,7 @@ struct ScreenModel {
   bool attrKnown;               // terminal: shownAttr is the terminal's current attribute
   uint8_t shownAttr;            // terminal: the attribute of the last SGR sent
   bool rowTouched;              // plain: a glyph was put in the current row
+  bool outputMidLine;           // what reached standard output so far ends inside a line
   uint8_t row[ScreenWidth];     // plain: the bytes shown in the current row
   uint32_t outLen;              // bytes waiting in out
   uint8_t out[ScreenOutputSize];
@@ -72,7 +73,18 @@ void ScreenFinish(ScreenModel& s);
 /// stopped and resumed): the next glyph sets its colours again.
 void ScreenForgetAttribute(ScreenModel& s);
 
+/// The caller wrote bytes[0..written) of the output to standard output: a
+/// write cut short (a full disk) can leave it ending inside a line.
+void ScreenNoteWritten(ScreenModel& s, const uint8_t* bytes, uint32_t written);
+
+/// Where the run-time error report goes, which schedules search for at the
+/// start of a line: a line of its own. Terminal: a line end when the cursor
+/// is not in the first column. Plain: the row being written is output first,
+/// and a line end when what reached standard output ends inside a line.
+void ScreenStartOwnLine(ScreenModel& s);
+
 /// Plain: shows a line of text (at most 255 bytes, ending with CR LF) on a
-/// line of its own, without the 80-column wrap, so that a report in a log
-/// file stays one line. The buffer must be empty before the call.
+/// line of its own (ScreenStartOwnLine), without the 80-column wrap, so that
+/// a report in a log file stays one line. The buffer must be empty before
+/// the call.
 void ScreenPutUnwrappedLine(ScreenModel& s, const uint8_t* text, uint32_t n);

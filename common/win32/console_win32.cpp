@@ -53,6 +53,7 @@ void WriteAll(const uint8_t* p, uint32_t n) {
   while (n > 0) {
     DWORD w = 0;
     if (!WriteFile(g_out, p, n, &w, nullptr) || w == 0) return;
+    ScreenNoteWritten(g_screen, p, w);
     p += w;
     n -= w;
   }
@@ -303,6 +304,11 @@ void Win32ConsoleReport(const Str& text) {
   EnsureStarted();
   const uint32_t n = static_cast<uint32_t>(Length(text));
   if (g_isConsole) {
+    // A line of its own, as the screen model gives the redirected report.
+    if (g_column != 0) {
+      static const uint8_t lineEnd[2] = {CarriageReturn, LineFeed};
+      Win32ConsoleWrite(lineEnd, 2, 7);
+    }
     Win32ConsoleWrite(text.ch, n, 7);
     return;
   }

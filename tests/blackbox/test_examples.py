@@ -5,6 +5,7 @@ crontab lines and the systemd services, their paths changed the same way, run
 the programs, keep the screen in the log file and report what a sysop must
 see (a run-time error, a "not found")."""
 import os
+import re
 import subprocess
 import tempfile
 import unittest
@@ -203,15 +204,15 @@ class ExampleSchedules(BoardTestCase):
                 self.assertEqual(s["StandardInput"], "null")
                 self.assertEqual(s["ExecStart"], "/usr/bin/" + program)
                 self.assertEqual(s["WorkingDirectory"], "/srv/bbs/tools")
-                output = s["StandardOutput"]
-                self.assertTrue(output.startswith("append:" + "/var/log/" + s["LogsDirectory"] + "/"))
-                log = self.pointed(output[len("append:"):]).decode()
-                with open(log, "ab") as out:
-                    p = subprocess.run([*faked_date("2026-12-21 10:00:00"), self.pointed(s["ExecStart"]).decode()],
-                                       cwd=self.pointed(s["WorkingDirectory"]).decode(), stdin=subprocess.DEVNULL,
-                                       stdout=out, env=_env(), timeout=60)
+                # The journal takes the screen from a pipe; a file under a
+                # LogsDirectory= fails the first start (systemd opens it first).
+                self.assertEqual(s["StandardOutput"], "journal")
+                self.assertNotIn("LogsDirectory", s)
+                p = subprocess.run([*faked_date("2026-12-21 10:00:00"), self.pointed(s["ExecStart"]).decode()],
+                                   cwd=self.pointed(s["WorkingDirectory"]).decode(), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, env=_env(), timeout=60)
                 self.assertEqual(p.returncode, 0)
-                self.assertIn("All done with CALLERS.LOG", self.log(os.path.basename(log)))
+                self.assertIn("All done with CALLERS.LOG", p.stdout.decode())
 
     def test_timers_run_each_night_and_catch_up(self):
         for program in ("hider", "colorizer"):
@@ -219,7 +220,31 @@ class ExampleSchedules(BoardTestCase):
                 timer = example("linux", program + ".timer").decode()
                 self.assertIn("Persistent=true", timer)
                 self.assertIn("WantedBy=timers.target", timer)
-                self.assertRegex(timer, r"OnCalendar=(daily|\*-\*-\* \d\d:\d\d:\d\d)\n")
+                self.assertRegex(timer, r"OnCalendar=\*-\*-\* \d\d:\d\d:00\n")
+
+    def test_every_example_runs_hider_first_at_the_same_times(self):
+        # hider must read the board's log, so colorizer comes after it: the
+        # timers, the crontab lines and the manual pages' crontab lines
+        # name the same two times, hider's the earlier.
+        def times(text, pattern):
+            return [(int(h), int(m)) for h, m in re.findall(pattern, text)]
+        cron = example("linux", "crontab").decode()
+        found = {}
+        for program in ("hider", "colorizer"):
+            timer = example("linux", program + ".timer").decode()
+            with open(os.path.join(ROOT, "man", program + ".1")) as f:
+                page = f.read()
+            found[program] = {
+                "timer": times(timer, r"OnCalendar=\*-\*-\* (\d\d):(\d\d):00"),
+                "crontab": [(h, m) for m, h in times(cron, rf"(?m)^(\d+)\s+(\d+)\s.*/usr/bin/{program} ")],
+                "manual page": [(h, m) for m, h in times(page, rf"(?m)^(\d+) (\d+) \* \* \* .*&& {program} ")]
+                               + times(page, r"Each night at (\d\d):(\d\d)"),
+            }
+        self.assertEqual(found["hider"], {"timer": [(4, 0)], "crontab": [(4, 0)], "manual page": [(4, 0), (4, 0)]})
+        self.assertEqual(found["colorizer"],
+                         {"timer": [(4, 10)], "crontab": [(4, 10)], "manual page": [(4, 10), (4, 10)]})
+        colorizer = self.service("colorizer")
+        self.assertEqual(colorizer["After"], "hider.service")
 
     @needs_tool("systemd-analyze")
     def test_systemd_accepts_the_units(self):

@@ -39,7 +39,8 @@ import subprocess
 import sys
 import unittest
 
-from board import FIXED_DATE, TEST_BIN, BIN, BoardTestCase, _env, caller_line, crlf, dos_path, faked_date, slot
+from board import (FIXED_DATE, TEST_BIN, BIN, BoardTestCase, PtyRun, _env, caller_line, crlf, dos_path, faked_date, slot,
+                   terminal_screen)
 
 BOARD_FILES = ("laston.dat", "callers.log", "status.dat")
 CONFIG_NOT_FOUND = "Config file not found, please read the docs."
@@ -495,6 +496,50 @@ class ColorizerFaultTest(FaultCase):
 
     def test_every_file_call_of_a_colorizer_run(self):
         self.prove("colorizer", lay_out_colorizer_board, colorizer_expect)
+
+
+class ReportOnALineOfItsOwnTest(BoardTestCase):
+    """A schedule looks for "Runtime error" at the start of a line: the report
+    starts one even when the failing call comes with the console inside a
+    line (the fault host shows "half a line" right before the call fails)."""
+
+    CASES = (("hider", lay_out_hider_board), ("colorizer", lay_out_colorizer_board))
+
+    def failing_write(self, program, lay_out):
+        """A board laid out for program, and the number of its first write."""
+        root = self.path(program)
+        lay_out(root)
+        calls = run_faulted(program, root, "count").calls
+        shutil.rmtree(root)
+        lay_out(root)
+        return root, next(c.n for c in calls if c.entry == "write")
+
+    def test_through_a_pipe(self):
+        for program, lay_out in self.CASES:
+            with self.subTest(program=program):
+                root, n = self.failing_write(program, lay_out)
+                p = subprocess.run([*faked_date(FIXED_DATE), os.path.join(TEST_BIN, "fault_" + program),
+                                    "fail", str(n), "101", "midline"], cwd=root, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=_env(), timeout=60)
+                self.assertEqual(p.returncode, 101)
+                lines = p.stdout.decode().splitlines()
+                self.assertEqual(lines[-2], "half a line")
+                self.assertRegex(lines[-1], r"^Runtime error 101 at Write\w+ .*\(injected fault\)\.$")
+
+    def test_on_a_terminal(self):
+        for program, lay_out in self.CASES:
+            with self.subTest(program=program):
+                root, n = self.failing_write(program, lay_out)
+                with PtyRun([*faked_date(FIXED_DATE), os.path.join(TEST_BIN, "fault_" + program),
+                             "fail", str(n), "101", "midline"], rows=60, cwd=root, env=_env()) as pty_run:
+                    pty_run.wait_until(lambda: pty_run.proc.poll() is not None, 60, f"the end of {program}")
+                    pty_run.read_for(0.2)
+                    output = bytes(pty_run.out)
+                    self.assertEqual(pty_run.proc.returncode, 101)
+                rows = ["".join(c.char for c in row) for row in terminal_screen(output)]
+                at = next(i for i, row in enumerate(rows) if "Runtime error" in row)
+                self.assertEqual(rows[at - 1].rstrip(), "half a line")
+                self.assertRegex(rows[at], r"^Runtime error 101 at Write\w+ ")
 
 
 if __name__ == "__main__":

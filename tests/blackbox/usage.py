@@ -22,8 +22,10 @@ _ABOUT = {
         "15 lines of vezi_zu.cfg in the current directory: the directories of",
         "LASTON.DAT, STATUS.DAT and CALLERS.LOG, up to three names to hide, the",
         "board's name and the caller log's colours. It takes those people out of",
-        "LASTON.DAT, rewrites CALLERS.LOG in colour without them and puts the last",
-        "caller left into STATUS.DAT.",
+        "LASTON.DAT, rewrites CALLERS.LOG in colour without them and sets the last",
+        "caller of STATUS.DAT from the new log's last line, its end marker: it",
+        "reads \"No one #0\" after a complete run. The banner's \"v8.00\" belongs",
+        "to the screen as the board's sysops know it; the release is --version's.",
     ],
     "colorizer": [
         "With no argument, as the board's event batch starts it, colorizer reads",
@@ -31,6 +33,8 @@ _ABOUT = {
         "the directory of LASTON.DAT and CALLERS.LOG; a \";\" starts a comment),",
         "writes CALLERS.LOG anew as a table of the eight callers in LASTON.DAT,",
         "shows it and waits for a key (not when its input is redirected: < NUL).",
+        "The banner's \"v1.0\" belongs to the screen as the board's sysops know",
+        "it; the release is --version's.",
     ],
 }
 _PURPOSE = {
@@ -55,7 +59,8 @@ def usage_lines(program):
         "Exit code: 0 done, also after a one-line note that a file it needs is",
         "missing; 1 an argument it does not know; any other is the number of the",
         "run-time error it reports: 2 file not found, 3 path not found, 5 access",
-        "denied, 32 file in use, 101 disk full, and the rest in the guide.",
+        "denied, 32 a file held by another program or CALLERS.LOG changed by one",
+        "four times in a row, 101 disk full, and the rest in the guide.",
         f"Guide: man {program} and /usr/share/doc/corvex-bbs-tools/ on Linux;",
         "README.TXT in the archive on DOS and Windows.",
     ]

@@ -56,11 +56,13 @@ class DebTest(unittest.TestCase):
                  for d, _, names in os.walk(self.root) for n in names}
         expected = {"usr/bin/hider", "usr/bin/colorizer",
                     "usr/share/man/man1/hider.1.gz", "usr/share/man/man1/colorizer.1.gz",
-                    f"{DOC}/README.md", f"{DOC}/LICENSE", f"{DOC}/CHANGELOG.md",
+                    f"{DOC}/README.md", f"{DOC}/HACKING.md", f"{DOC}/LICENSE", f"{DOC}/CHANGELOG.md",
                     f"{DOC}/copyright", f"{DOC}/changelog.gz"}
         expected |= {f"{DOC}/examples/{n}" for n in os.listdir(os.path.join(ROOT, "examples", "linux"))}
-        expected |= {f"{DOC}/{os.path.basename(p)}" for p in glob.glob(os.path.join(ROOT, "docs", "*.md"))}
-        self.assertEqual(files - {f for f in files if f.startswith(f"{DOC}/images/")}, expected)
+        expected |= {f"{DOC}/docs/{os.path.basename(p)}" for p in glob.glob(os.path.join(ROOT, "docs", "*.md"))}
+        expected |= {f"{DOC}/docs/images/{os.path.basename(p)}"
+                     for p in glob.glob(os.path.join(ROOT, "docs", "images", "*"))}
+        self.assertEqual(files, expected)
         for program in PROGRAMS:
             mode = os.stat(os.path.join(self.root, "usr/bin", program)).st_mode & 0o777
             self.assertEqual(mode, 0o755)

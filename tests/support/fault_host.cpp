@@ -16,6 +16,7 @@ int g_calls = 0;       // file calls so far
 int g_failAt = 0;      // the call to fail, 0 for none
 uint16_t g_error = 0;  // its DOS error number
 bool g_lastInjected = false;  // the latest file call was the failed one
+bool g_midLine = false;  // the console is left inside a line when the call fails
 FILE* g_trace = nullptr;
 std::map<HostHandle, std::string> g_handlePaths;
 
@@ -89,6 +90,10 @@ struct Wrap<Entry, R (*)(A...)> {
       char result[16];
       R r;
       if (n == g_failAt) {
+        if (g_midLine) {
+          static const uint8_t half[] = {'h', 'a', 'l', 'f', ' ', 'a', ' ', 'l', 'i', 'n', 'e'};
+          g_real.consoleWrite(half, sizeof half, 7);
+        }
         (ClearOut(args), ...);
         r = static_cast<R>(g_error);
         g_lastInjected = true;
@@ -206,11 +211,14 @@ bool InstallFaultHostFromArguments(int argc, char** argv) {
   if (argc >= 4 && strcmp(argv[1], "fail") == 0 && ParseNumber(argv[2], 1, 1000000000, &n) &&
       ParseNumber(argv[3], 1, 255, &error)) {
     InstallFaultHost(static_cast<int>(n), static_cast<uint16_t>(error));
-    g_argc = argc - 4;
-    g_argv = argv + 4;
+    int taken = 4;
+    g_midLine = argc > 4 && strcmp(argv[4], "midline") == 0;
+    if (g_midLine) ++taken;
+    g_argc = argc - taken;
+    g_argv = argv + taken;
     return true;
   }
-  fprintf(stderr, "usage: %s count | fail <call number> <DOS error number>, then the program's arguments\n",
+  fprintf(stderr, "usage: %s count | fail <call number> <DOS error number> [midline], then the program's arguments\n",
           argc > 0 ? argv[0] : "fault");
   return false;
 }

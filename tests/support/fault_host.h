@@ -29,6 +29,9 @@ void InstallFaultHost(int fail_at, uint16_t error);
 /// Reads the plan from a test program's arguments and installs it:
 ///   count            count and trace only
 ///   fail <n> <error> make call n fail with DOS error number error
+///   fail <n> <error> midline
+///                    the same, with "half a line" shown on the console
+///                    right before, so that the report comes inside a line
 /// Any further arguments are the program's own (--dry-run). Returns false
 /// (after a usage line on standard error) for anything else.
 bool InstallFaultHostFromArguments(int argc, char** argv);

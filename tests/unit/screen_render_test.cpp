@@ -380,4 +380,39 @@ TEST(ScreenRender, PlainReportLineIsNotWrapped) {
   EXPECT_EQ(out, "a\nRuntime error 005 at " + std::string(100, 'x') + "\u2500.\nb\n");
 }
 
+// The report starts a line of its own: after a line end when a write to
+// standard output was cut short inside a line (a full disk), or when the
+// terminal's cursor is not in the first column; after nothing otherwise.
+TEST(ScreenRender, ReportStartsALineOfItsOwn) {
+  const std::string report = "Runtime error 101 at WriteText x.\r\n";
+  const auto* bytes = reinterpret_cast<const uint8_t*>(report.data());
+  const auto n = static_cast<uint32_t>(report.size());
+  const uint8_t cut[] = {'a', 'b', '\n', 'c'};
+  struct Written {
+    uint32_t count;
+    const char* expected;
+  };
+  for (const Written& w : {Written{0, "Runtime error"}, Written{3, "Runtime error"}, Written{4, "\nRuntime error"},
+                           Written{2, "\nRuntime error"}}) {
+    SCOPED_TRACE(::testing::Message() << "written " << w.count);
+    auto s = std::make_unique<ScreenModel>();
+    ScreenStart(*s, P);
+    ScreenNoteWritten(*s, cut, w.count);
+    ScreenPutUnwrappedLine(*s, bytes, n);
+    std::string out(reinterpret_cast<const char*>(s->out), s->outLen);
+    EXPECT_EQ(out, std::string(w.expected) + " 101 at WriteText x.\n");
+  }
+  for (const std::string& before : {std::string(), std::string("ab\r\n"), std::string("ab"), X80 + "c"}) {
+    SCOPED_TRACE(before);
+    auto s = std::make_unique<ScreenModel>();
+    ScreenStart(*s, T);
+    ScreenWrite(*s, reinterpret_cast<const uint8_t*>(before.data()), static_cast<uint32_t>(before.size()), 7);
+    const uint32_t shown = s->outLen;
+    ScreenStartOwnLine(*s);
+    std::string added(reinterpret_cast<const char*>(s->out) + shown, s->outLen - shown);
+    EXPECT_EQ(added, before.empty() || before == "ab\r\n" ? "" : "\r\n");
+    EXPECT_EQ(s->column, 0);
+  }
+}
+
 }  // namespace
