@@ -128,7 +128,7 @@ void DetectLineEnds(TextFile& f) {
 void FlushText(TextFile& f) {
   if (f.count == 0) return;
   uint16_t code = g_host.write(f.handle, f.buf, static_cast<uint32_t>(f.count));
-  f.filePos += static_cast<uint32_t>(f.count);
+  f.filePos += static_cast<uint64_t>(f.count);
   f.count = 0;
   if (f.writeError == 0) f.writeError = code;
   Failed(code, "WriteText", f.name);
@@ -201,7 +201,7 @@ void OpenTextForReading(TextFile& f, const Str& path) {
   g_automaticStop = stop;
 }
 
-void OpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLines) {
+void OpenTextForReadingAt(TextFile& f, const Str& path, uint64_t pos, bool lfLines) {
   ResetText(f, path);
   if (Failed(g_host.open(path, HostCreate::OpenExisting, 0, &f.handle), "OpenTextForReading", path))
     return;
@@ -359,12 +359,12 @@ void CloseFile(TextFile& f) {
   Failed(code, "CloseFile", f.name);
 }
 
-uint32_t TextFilePosition(const TextFile& f) {
-  return f.writing ? f.filePos + static_cast<uint32_t>(f.count)
-                   : f.filePos - static_cast<uint32_t>(f.count - f.pos);
+uint64_t TextFilePosition(const TextFile& f) {
+  return f.writing ? f.filePos + static_cast<uint64_t>(f.count)
+                   : f.filePos - static_cast<uint64_t>(f.count - f.pos);
 }
 
-void SeekTextFile(TextFile& f, uint32_t pos) {
+void SeekTextFile(TextFile& f, uint64_t pos) {
   if (!f.isOpen) return;
   if (f.writing) FlushText(f);
   f.pos = f.count = 0;
@@ -459,7 +459,7 @@ uint16_t TryOpenTextForReading(TextFile& f, const Str& path, HostFileState& befo
   });
 }
 
-uint16_t TryOpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLines) {
+uint16_t TryOpenTextForReadingAt(TextFile& f, const Str& path, uint64_t pos, bool lfLines) {
   return WithoutStop([&] { OpenTextForReadingAt(f, path, pos, lfLines); });
 }
 

@@ -27,6 +27,7 @@ enum DosError : uint16_t {
   InvalidHandle = 6,
   InvalidDrive = 15,
   WriteProtected = 19,
+  SeekError = 25,         // a position past what the host can address
   DriveNotReady = 21,
   WriteFault = 29,
   ReadFault = 30,
@@ -34,7 +35,8 @@ enum DosError : uint16_t {
   SharingViolation = 32,  // another program holds the file, or keeps changing it
   FileExists = 80,        // creating a new file where one exists
   DiskReadError = 100,    // a record read short: the file ends inside it
-  DiskFull = 101,         // a write that could not write every byte
+  DiskFull = 101,         // a write that could not write every byte (also one
+                          // that would take a file past what the host can address)
   InvalidNumber = 106,    // a configuration number that is no number
 };
 
@@ -90,7 +92,7 @@ constexpr uint16_t HostFileChanged = 0xFFFF;
 using HostOpenEntry = uint16_t(const Str& path, HostCreate create, uint8_t mode, HostHandle* out);
 using HostReadEntry = uint16_t(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got);
 using HostWriteEntry = uint16_t(HostHandle h, const uint8_t* buf, uint32_t n);
-using HostSeekEntry = uint16_t(HostHandle h, uint32_t pos);
+using HostSeekEntry = uint16_t(HostHandle h, uint64_t pos);
 using HostCloseEntry = uint16_t(HostHandle h);
 using HostReplaceBeginEntry = uint16_t(const Str& path, HostHandle* out);
 using HostReplaceCommitEntry = uint16_t(HostHandle h);
@@ -123,7 +125,8 @@ struct Host {
   HostReadEntry* read;
   /// Writes all n bytes or fails (DiskFull when the disk is full).
   HostWriteEntry* write;
-  /// Moves to byte pos from the start.
+  /// Moves to byte pos from the start. A position the host cannot address
+  /// (DOS: past 4 GiB - 1) fails; the handle is never moved anywhere else.
   HostSeekEntry* seek;
   /// Closes the handle (also one from replaceBegin that was never committed:
   /// that one is then abandoned as by replaceAbort).

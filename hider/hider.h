@@ -50,7 +50,7 @@ struct HiderState {
   // reads with LF line ends (its title holds a lone LF before any CR).
   bool NewLogTailKnown;
   bool NewLogLfLines;
-  uint32_t NewLogEndMarkerAt;
+  uint64_t NewLogEndMarkerAt;
 };
 
 extern HiderState g_hider;
