@@ -19,6 +19,14 @@ bool Failed(uint16_t code, const char* operation, const Str& name) {
   return true;
 }
 
+// Failed, for a failure whose host detail was taken before other calls.
+bool Failed(uint16_t code, const char* operation, const Str& name, const Str& detail) {
+  if (code == 0) return false;
+  if (g_automaticStop) RuntimeError(code, operation, name, detail);
+  if (g_ioError == 0) g_ioError = code;
+  return true;
+}
+
 Str Digits3(uint16_t n) {
   Str t;
   t.len = 3;
@@ -435,9 +443,17 @@ void SeekRecord(RecordFile& f, uint32_t n) {
   Failed(g_host.seek(f.handle, n * f.size), "SeekRecord", f.name);
 }
 
-void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, uint16_t count) {
-  if (Failed(g_host.seek(f.handle, n * f.size + offset), "SeekRecord", f.name)) return;
-  Failed(g_host.write(f.handle, static_cast<const uint8_t*>(bytes), count), "WriteRecord", f.name);
+void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, const void* was,
+                     uint16_t count) {
+  const uint32_t at = n * f.size + offset;
+  if (Failed(g_host.seek(f.handle, at), "SeekRecord", f.name)) return;
+  const uint16_t code = g_host.write(f.handle, static_cast<const uint8_t*>(bytes), count);
+  if (code == 0) return;
+  // The write may have put its first bytes in before it failed: the old ones
+  // go back over them. Whatever that gives, the failure is the write's.
+  const Str detail = g_host.lastErrorDetail();
+  if (g_host.seek(f.handle, at) == 0) g_host.write(f.handle, static_cast<const uint8_t*>(was), count);
+  Failed(code, "WriteRecord", f.name, detail);
 }
 
 void CloseFile(RecordFile& f) {

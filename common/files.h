@@ -139,8 +139,12 @@ void WriteRecord(RecordFile& f, const void* record);
 /// Moves to record n.
 void SeekRecord(RecordFile& f, uint32_t n);
 /// Writes count bytes at offset within record n, leaving the rest of the
-/// record on disk as it is.
-void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, uint16_t count);
+/// record on disk as it is, over the count bytes was that the file holds there
+/// (as read). A write that fails may have been cut short, its first bytes
+/// written (a file-size limit): was is then written back before the failure
+/// is taken, so that the file holds the old bytes, never part of the new.
+void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, const void* was,
+                     uint16_t count);
 /// Closes.
 void CloseFile(RecordFile& f);
 

@@ -13,8 +13,7 @@ namespace {
 
 Host g_real;           // the entries the wrappers delegate to
 int g_calls = 0;       // file calls so far
-int g_failAt = 0;      // the call to fail, 0 for none
-uint16_t g_error = 0;  // its DOS error number
+std::map<int, uint16_t> g_failures;  // the calls to fail and their DOS error numbers
 bool g_lastInjected = false;  // the latest file call was the failed one
 FILE* g_trace = nullptr;
 std::map<HostHandle, std::string> g_handlePaths;
@@ -88,9 +87,10 @@ struct Wrap<Entry, R (*)(A...)> {
     } else {
       char result[16];
       R r;
-      if (n == g_failAt) {
+      const auto failure = g_failures.find(n);
+      if (failure != g_failures.end()) {
         (ClearOut(args), ...);
-        r = static_cast<R>(g_error);
+        r = static_cast<R>(failure->second);
         g_lastInjected = true;
         snprintf(result, sizeof result, "%u!", static_cast<unsigned>(r));
       } else {
@@ -163,11 +163,10 @@ uint8_t NoArguments() { return 0; }
 
 }  // namespace
 
-void InstallFaultHost(int fail_at, uint16_t error) {
+void InstallFaultHost(const std::map<int, uint16_t>& failures) {
   g_real = g_host;
   g_calls = 0;
-  g_failAt = fail_at;
-  g_error = error;
+  g_failures = failures;
   g_lastInjected = false;
   g_handlePaths.clear();
   const char* tracePath = getenv("FAULT_TRACE");
@@ -181,18 +180,24 @@ void InstallFaultHost(int fail_at, uint16_t error) {
 }
 
 bool InstallFaultHostFromArguments(int argc, char** argv) {
-  long n = 0;
-  long error = 0;
   if (argc == 2 && strcmp(argv[1], "count") == 0) {
-    InstallFaultHost(0, 0);
+    InstallFaultHost({});
     return true;
   }
-  if (argc == 4 && strcmp(argv[1], "fail") == 0 && ParseNumber(argv[2], 1, 1000000000, &n) &&
-      ParseNumber(argv[3], 1, 255, &error)) {
-    InstallFaultHost(static_cast<int>(n), static_cast<uint16_t>(error));
+  std::map<int, uint16_t> failures;
+  bool ok = argc >= 4 && argc % 2 == 0 && strcmp(argv[1], "fail") == 0;
+  for (int i = 2; ok && i < argc; i += 2) {
+    long n = 0;
+    long error = 0;
+    ok = ParseNumber(argv[i], 1, 1000000000, &n) && ParseNumber(argv[i + 1], 1, 255, &error);
+    failures[static_cast<int>(n)] = static_cast<uint16_t>(error);
+  }
+  if (ok) {
+    InstallFaultHost(failures);
     return true;
   }
-  fprintf(stderr, "usage: %s count | fail <call number> <DOS error number>\n", argc > 0 ? argv[0] : "fault");
+  fprintf(stderr, "usage: %s count | fail <call number> <DOS error number> [<call number> <DOS error number>...]\n",
+          argc > 0 ? argv[0] : "fault");
   return false;
 }
 

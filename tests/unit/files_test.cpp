@@ -434,7 +434,7 @@ TEST_F(Files, RecordsMoveOnByTheirSize) {
   EXPECT_EQ(Bytes(rec, 4), "cccc");
   ReadRecord(r, rec);
   EXPECT_EQ(Bytes(rec, 4), "bbbb");
-  WriteRecordPart(r, 2, 1, "XY", 2);
+  WriteRecordPart(r, 2, 1, "XY", "dd", 2);
   CloseFile(r);
   EXPECT_EQ(MemoryFiles()[kRecords], "ccccbbbbdXYd");
   EXPECT_EQ(MemoryOpenHandles(), 0);
