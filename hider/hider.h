@@ -36,7 +36,6 @@ constexpr int CallerLogBlockLines = BOARD_CALLER_LOG_BLOCK_LINES;
 constexpr int CallerLogLineLength = 100;
 
 struct HiderState {
-  Str StartDir;  // current directory at start; "vezi_zu.cfg" is looked for there
   HiderConfig Config;
   LastCallersRecord LastCallers;
   ShortString<CallerSlotLength> OldSlots[CallerSlotCount];
@@ -55,8 +54,8 @@ struct HiderState {
 
 extern HiderState g_hider;
 
-/// Reads "vezi_zu.cfg" from StartDir into Config; ends the program when the
-/// file cannot be opened.
+/// Reads "vezi_zu.cfg" in the current directory, the one hider was started
+/// in, into Config; ends the program when the file cannot be opened.
 void LoadHiderConfig();
 /// Removes the hidden people's slots from LASTON.DAT and packs the rest.
 void CleanLastCallers();

@@ -8,7 +8,6 @@ void RunHider() {
   TakeCommandLine(HiderUsage);
   StartConsole();
   ClearScreen();
-  g_hider.StartDir = CurrentDirectory();
   WriteBanner("Corvex BBS Sysop Hider ", " v8.00 ", " 2026 ");
   CleanLastCallers();
   RewriteCallerLog();

@@ -90,6 +90,20 @@ class DirectoryFormsTest(HiderCase):
         # "." and a configuration in BBS itself, started from there.
         self.complete_run(".", ".", ".\\", ".", cwd=self.data, where=self.data)
 
+    def test_a_long_start_directory(self):
+        # vezi_zu.cfg is found in the start directory however long its path
+        # is: a text holds 255 characters, and the name must fit behind them.
+        for length in (240, 250, 256, 300, 1000, 4000):
+            with self.subTest(length=length):
+                start = os.path.abspath(self.path("start"))
+                while len(start) < length:
+                    start = os.path.join(start, "d" * min(200, max(1, length - len(start) - 1)))
+                os.makedirs(start, exist_ok=True)
+                self.assertEqual(len(start), length)
+                self.complete_run(dos_path(self.data), dos_path(self.data), dos_path(self.data),
+                                  dos_path(self.data), cwd=start, where=start)
+                shutil.rmtree(self.path("start"))
+
     def test_case_of_the_file_names_on_disk(self):
         cases = [("LASTON.DAT", "CALLERS.LOG", "STATUS.DAT"), ("laston.dat", "callers.log", "status.dat"),
                  ("Laston.Dat", "Callers.Log", "Status.Dat"), ("lASTON.dAT", "cALLERS.lOG", "sTATUS.dAT")]
@@ -241,7 +255,8 @@ class ConfigLinesTest(HiderCase):
                 time.sleep(0.005)
             os.rename(self.path("second.cfg"), config)
 
-        result = run_with_open_held("hider", self.board, config, 2, writer)
+        # hider opens the file by its name alone, in the directory it starts in.
+        result = run_with_open_held("hider", self.board, "vezi_zu.cfg", 2, writer)
         self.assertEqual(result.code, 0)
         self.assertEqual(self.read_bbs("LASTON.DAT"), laston("2: Bob", slot("", rest=b"2: Bob")))
         self.assertEqual(self.read_bbs("CALLERS.LOG"), expected_log(
