@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "files.h"
 #include "system.h"
 #include "host.h"
 #include "short_string.h"
@@ -39,11 +40,12 @@ const char UsageTail[] =
 struct LineWriter {
   Str line;
   const ProgramUsage& usage;
+  uint16_t error;  // of the first line that could not be written: no more are
 };
 
 void Put(LineWriter& w, uint8_t c) {
   if (c == '\n') {
-    g_host.writeLine(w.line);
+    if (w.error == 0) w.error = g_host.writeLine(w.line);
     w.line.len = 0;
   } else if (w.line.len < 255) {
     w.line.ch[w.line.len++] = c;
@@ -98,6 +100,14 @@ void WriteUnknown(LineWriter& w, const Str& argument) {
   Put(w, "\"\n");
 }
 
+// Ends the program with code, once the answer has been written: an answer
+// that could not be written, which is all the program was asked for, ends it
+// with that write's run-time error instead.
+[[noreturn]] void Finish(const LineWriter& w, uint8_t code) {
+  if (w.error != 0 && code == 0) RuntimeError(w.error, "WriteText", Str{});
+  ExitProgram(code);
+}
+
 }  // namespace
 
 const ProgramUsage HiderUsage = {
@@ -126,7 +136,7 @@ const ProgramUsage ColorizerUsage = {
 void TakeCommandLine(const ProgramUsage& usage) {
   const uint8_t count = g_host.argumentCount();
   if (count == 0) return;
-  LineWriter w = {Str{}, usage};
+  LineWriter w = {Str{}, usage, 0};
   // Any argument not understood is named, the first of them, before the
   // usage; else the first argument says what to show.
   for (uint8_t i = 0; i < count; ++i) {
@@ -134,7 +144,7 @@ void TakeCommandLine(const ProgramUsage& usage) {
     if (!IsHelp(argument) && !IsVersion(argument)) {
       WriteUnknown(w, argument);
       WriteUsage(w);
-      ExitProgram(UnknownArgumentExitCode);
+      Finish(w, UnknownArgumentExitCode);
     }
   }
   if (IsVersion(g_host.argument(0))) {
@@ -142,5 +152,5 @@ void TakeCommandLine(const ProgramUsage& usage) {
   } else {
     WriteUsage(w);
   }
-  ExitProgram(0);
+  Finish(w, 0);
 }

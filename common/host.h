@@ -111,7 +111,7 @@ using HostLastErrorDetailEntry = Str();
 using HostExitEntry = void(uint8_t code);
 using HostArgumentCountEntry = uint8_t();
 using HostArgumentEntry = Str(uint8_t index);
-using HostWriteLineEntry = void(const Str& line);
+using HostWriteLineEntry = uint16_t(const Str& line);
 using HostConsoleWriteRunsEntry = void(const ConsoleRun* runs, uint32_t count);
 
 struct Host {
@@ -192,6 +192,7 @@ struct Host {
   HostArgumentEntry* argument;
   /// Writes line and the host's line end to standard output as plain text,
   /// past the console and its screen: the answer to an argument (the usage).
+  /// 0, or the error number of a write that failed (a full disk or device).
   HostWriteLineEntry* writeLine;
 
   /// Shows the count runs one after the other, each as consoleWrite shows its
