@@ -57,11 +57,11 @@ class ArgumentsTest(BoardTestCase):
                     self.assertEqual(r.code, 1)
                     self.assert_board_untouched()
 
-    @posix_only("/dev/full")
     def test_an_answer_that_cannot_be_written_fails(self):
-        # Standard output on a full device: every write fails (ENOSPC), and the
-        # answer, all the program was asked for, ends with the error of a full
-        # disk. An argument it does not know ends with 1 as ever.
+        # Standard output on a full device (Linux's /dev/full, which the
+        # Windows build under Wine writes to as well): every write fails, and
+        # the answer, all the program was asked for, ends with the error of a
+        # full disk. An argument it does not know ends with 1 as ever.
         for program in PROGRAMS:
             for args, code, _ in answers(program):
                 with self.subTest(program=program, args=args):

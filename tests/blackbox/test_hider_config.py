@@ -13,7 +13,7 @@ import subprocess
 import time
 import unittest
 
-from board import (run_with_open_held, Run, _env, snapshot, caller_line, code, command, crlf, dos_path, laston,
+from board import (WINDOWS, run_with_open_held, Run, _env, snapshot, caller_line, code, command, crlf, dos_path, laston,
                    posix_only, program_file, scratch_root, slot)
 from test_hider import (OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
 
@@ -93,7 +93,10 @@ class DirectoryFormsTest(HiderCase):
     def test_a_long_start_directory(self):
         # vezi_zu.cfg is found in the start directory however long its path
         # is: a text holds 255 characters, and the name must fit behind them.
-        for length in (240, 250, 256, 300, 1000, 4000):
+        # A Windows program's current directory is shorter than MAX_PATH (260
+        # with the drive): D: and this path of 256 characters.
+        lengths = (240, 250, 256) if WINDOWS else (240, 250, 256, 300, 1000, 4000)
+        for length in lengths:
             with self.subTest(length=length):
                 start = os.path.abspath(self.path("start"))
                 while len(start) < length:
