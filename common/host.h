@@ -27,8 +27,8 @@ enum DosError : uint16_t {
   InvalidHandle = 6,
   InvalidDrive = 15,
   WriteProtected = 19,
-  SeekError = 25,         // a position past what the host can address
   DriveNotReady = 21,
+  SeekError = 25,         // a position past what the host can address
   WriteFault = 29,
   ReadFault = 30,
   GeneralFailure = 31,
