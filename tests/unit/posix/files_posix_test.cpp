@@ -289,13 +289,14 @@ TEST_F(FilesPosix, SeeksPastFourGiBReachTheirByte) {
   ASSERT_EQ(::close(fd), 0);
   HostHandle h = NoHostHandle;
   ASSERT_EQ(g_host.open(P("big.log"), Existing, 0, &h), 0);
+  uint8_t buf[4];
+  uint32_t got = 0;
   EXPECT_EQ(g_host.seek(h, far), 0);
-  EXPECT_EQ(ReadAll(h), "far");
+  EXPECT_EQ(g_host.read(h, buf, 4, &got), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), got), "far");
   EXPECT_EQ(g_host.seek(h, 4096), 0);
   EXPECT_EQ(g_host.seek(h, ~uint64_t{0}), GeneralFailure);
   EXPECT_EQ(Of(g_host.lastErrorDetail()), strerror(EOVERFLOW));
-  uint8_t buf[4];
-  uint32_t got = 0;
   EXPECT_EQ(g_host.read(h, buf, 4, &got), 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), got), "near");
   EXPECT_EQ(g_host.close(h), 0);
