@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "files.h"
 #include "system.h"
 #include "host.h"
 #include "short_string.h"
@@ -41,11 +42,12 @@ const char UsageTail[] =
 struct LineWriter {
   Str line;
   const ProgramUsage& usage;
+  uint16_t error;  // of the first line that could not be written: no more are
 };
 
 void Put(LineWriter& w, uint8_t c) {
   if (c == '\n') {
-    g_host.writeLine(w.line);
+    if (w.error == 0) w.error = g_host.writeLine(w.line);
     w.line.len = 0;
   } else if (w.line.len < 255) {
     w.line.ch[w.line.len++] = c;
@@ -101,6 +103,14 @@ void WriteUnknown(LineWriter& w, const Str& argument) {
   Put(w, "\"\n");
 }
 
+// Ends the program with code, once the answer has been written: an answer
+// that could not be written, which is all the program was asked for, ends it
+// with that write's run-time error instead.
+[[noreturn]] void Finish(const LineWriter& w, uint8_t code) {
+  if (w.error != 0 && code == 0) RuntimeError(w.error, "WriteText", Str{});
+  ExitProgram(code);
+}
+
 }  // namespace
 
 const ProgramUsage HiderUsage = {
@@ -134,7 +144,7 @@ RunOptions TakeCommandLine(const ProgramUsage& usage) {
   const uint8_t count = g_host.argumentCount();
   RunOptions options = {false};
   if (count == 0) return options;
-  LineWriter w = {Str{}, usage};
+  LineWriter w = {Str{}, usage, 0};
   // Any argument not understood is named, the first of them, before the
   // usage; else the first question (help or version) says what to show;
   // without one the run goes ahead, as a dry run.
@@ -145,7 +155,7 @@ RunOptions TakeCommandLine(const ProgramUsage& usage) {
     if (!IsHelp(argument) && !IsVersion(argument)) {
       WriteUnknown(w, argument);
       WriteUsage(w);
-      ExitProgram(UnknownArgumentExitCode);
+      Finish(w, UnknownArgumentExitCode);
     }
     if (question < 0) question = i;
   }
@@ -158,5 +168,5 @@ RunOptions TakeCommandLine(const ProgramUsage& usage) {
   } else {
     WriteUsage(w);
   }
-  ExitProgram(0);
+  Finish(w, 0);
 }

@@ -15,8 +15,8 @@ bool g_ownFailure = false;
 // The one scratch file that holds every byte the run wrote, opened at the
 // first write; the bytes of each write are appended to it.
 HostHandle g_scratch = NoHostHandle;
-uint32_t g_scratchEnd = 0;      // its length
-uint32_t g_scratchAt = 0;       // where its handle stands
+uint64_t g_scratchEnd = 0;      // its length
+uint64_t g_scratchAt = 0;       // where its handle stands
 bool g_scratchAtKnown = false;  // false: seek before the next read or write
 
 // A file the run wrote to, created or put in place of another: which bytes
@@ -26,7 +26,7 @@ struct KeptFile {
   bool visible;  // found under its path (a replacement only once committed)
   bool whole;    // every byte is kept aside: none of it is on the disk
   DryRunChange change;
-  uint32_t size;      // a whole file's length, else the end of what was written
+  uint64_t size;      // a whole file's length, else the end of what was written
   uint32_t writes;    // the writes so far: the file's time of last writing
   uint32_t identity;  // which file it is, for its state
   bool guarded;       // a replacement put in place only while the old file
@@ -43,9 +43,9 @@ uint32_t g_nextIdentity = 1;
 // and a later one lies over an earlier one.
 struct Piece {
   int8_t file;  // index in g_kept
-  uint32_t at;
-  uint32_t n;
-  uint32_t kept;
+  uint64_t at;
+  uint64_t n;
+  uint64_t kept;
 };
 
 constexpr int PieceCount = 24;
@@ -61,8 +61,8 @@ struct DryHandle {
   bool replacing;   // from replaceBegin, not committed yet
   HostHandle real;  // NoHostHandle for a whole kept file
   int8_t file;      // its kept file, -1 while nothing is kept of it
-  uint32_t pos;     // where the next read or write goes
-  uint32_t realPos;  // where the handle below stands
+  uint64_t pos;     // where the next read or write goes
+  uint64_t realPos;  // where the handle below stands
 };
 
 constexpr int HandleCount = 8;
@@ -96,7 +96,7 @@ bool SamePath(const Str& a, const Str& b) {
   EndDryRun(static_cast<uint8_t>(code));
 }
 
-void ScratchSeek(uint32_t at) {
+void ScratchSeek(uint64_t at) {
   if (g_scratchAtKnown && g_scratchAt == at) return;
   g_scratchAtKnown = false;
   if (uint16_t e = g_below.seek(g_scratch, at)) OwnFailure(e);
@@ -106,7 +106,7 @@ void ScratchSeek(uint32_t at) {
 
 // Appends n bytes to the scratch file (opened by the first); returns where
 // they lie in it.
-uint32_t Keep(const uint8_t* bytes, uint32_t n) {
+uint64_t Keep(const uint8_t* bytes, uint32_t n) {
   if (g_scratch == NoHostHandle) {
     if (uint16_t e = g_below.scratchFile(&g_scratch)) {
       g_scratch = NoHostHandle;
@@ -115,7 +115,7 @@ uint32_t Keep(const uint8_t* bytes, uint32_t n) {
     g_scratchAt = 0;
     g_scratchAtKnown = true;
   }
-  const uint32_t at = g_scratchEnd;
+  const uint64_t at = g_scratchEnd;
   ScratchSeek(at);
   g_scratchAtKnown = false;
   if (uint16_t e = g_below.write(g_scratch, bytes, n)) OwnFailure(e);
@@ -126,7 +126,7 @@ uint32_t Keep(const uint8_t* bytes, uint32_t n) {
 }
 
 // Reads n bytes kept at byte at of the scratch file into to.
-void Fetch(uint32_t at, uint8_t* to, uint32_t n) {
+void Fetch(uint64_t at, uint8_t* to, uint32_t n) {
   while (n > 0) {
     ScratchSeek(at);
     uint32_t got = 0;
@@ -208,13 +208,13 @@ int NewHandle(HostHandle real, int file, uint8_t access, bool replacing) {
 }
 
 // Lays the pieces of file over the n bytes at byte pos that buf holds.
-void Overlay(int file, uint32_t pos, uint8_t* buf, uint32_t n) {
+void Overlay(int file, uint64_t pos, uint8_t* buf, uint32_t n) {
   for (int i = 0; i < g_pieceCount; ++i) {
     const Piece& p = g_pieces[i];
     if (p.file != file) continue;
-    const uint32_t from = p.at > pos ? p.at : pos;
-    const uint32_t end = p.at + p.n < pos + n ? p.at + p.n : pos + n;
-    if (from < end) Fetch(p.kept + (from - p.at), buf + (from - pos), end - from);
+    const uint64_t from = p.at > pos ? p.at : pos;
+    const uint64_t end = p.at + p.n < pos + n ? p.at + p.n : pos + n;
+    if (from < end) Fetch(p.kept + (from - p.at), buf + (from - pos), static_cast<uint32_t>(end - from));
   }
 }
 
@@ -223,9 +223,9 @@ void Overlay(int file, uint32_t pos, uint8_t* buf, uint32_t n) {
 void Compact(int file) {
   KeptFile& k = g_kept[file];
   uint8_t chunk[512];
-  const uint32_t start = g_scratchEnd;
-  for (uint32_t pos = 0; pos < k.size;) {
-    uint32_t n = k.size - pos < sizeof chunk ? k.size - pos : static_cast<uint32_t>(sizeof chunk);
+  const uint64_t start = g_scratchEnd;
+  for (uint64_t pos = 0; pos < k.size;) {
+    const uint32_t n = k.size - pos < sizeof chunk ? static_cast<uint32_t>(k.size - pos) : static_cast<uint32_t>(sizeof chunk);
     for (uint32_t i = 0; i < n; ++i) chunk[i] = 0;
     Overlay(file, pos, chunk, n);
     Keep(chunk, n);
@@ -236,9 +236,9 @@ void Compact(int file) {
 }
 
 // Keeps n bytes written at byte pos of file.
-void Record(int file, uint32_t pos, const uint8_t* bytes, uint32_t n) {
+void Record(int file, uint64_t pos, const uint8_t* bytes, uint32_t n) {
   KeptFile& k = g_kept[file];
-  const uint32_t kept = Keep(bytes, n);
+  const uint64_t kept = Keep(bytes, n);
   Piece* last = g_pieceCount > 0 ? &g_pieces[g_pieceCount - 1] : nullptr;
   // A write right after the last one, in the file and in the scratch file,
   // makes its piece longer.
@@ -325,7 +325,7 @@ uint16_t DryRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
   }
   // Past the end of what the disk holds lie the bytes written there.
   if (n == 0 && k != nullptr && d->pos < k->size) {
-    n = k->size - d->pos < want ? k->size - d->pos : want;
+    n = k->size - d->pos < want ? static_cast<uint32_t>(k->size - d->pos) : want;
     for (uint32_t i = 0; i < n; ++i) buf[i] = 0;
   }
   if (k != nullptr) Overlay(d->file, d->pos, buf, n);
@@ -346,7 +346,7 @@ uint16_t DryWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
   return 0;
 }
 
-uint16_t DrySeek(HostHandle h, uint32_t pos) {
+uint16_t DrySeek(HostHandle h, uint64_t pos) {
   DryHandle* d = Lookup(h);
   if (d == nullptr) return InvalidHandle;
   d->pos = pos;

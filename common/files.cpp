@@ -19,6 +19,14 @@ bool Failed(uint16_t code, const char* operation, const Str& name) {
   return true;
 }
 
+// Failed, for a failure whose host detail was taken before other calls.
+bool Failed(uint16_t code, const char* operation, const Str& name, const Str& detail) {
+  if (code == 0) return false;
+  if (g_automaticStop) RuntimeError(code, operation, name, detail);
+  if (g_ioError == 0) g_ioError = code;
+  return true;
+}
+
 Str Digits3(uint16_t n) {
   Str t;
   t.len = 3;
@@ -128,7 +136,7 @@ void DetectLineEnds(TextFile& f) {
 void FlushText(TextFile& f) {
   if (f.count == 0) return;
   uint16_t code = g_host.write(f.handle, f.buf, static_cast<uint32_t>(f.count));
-  f.filePos += static_cast<uint32_t>(f.count);
+  f.filePos += static_cast<uint64_t>(f.count);
   f.count = 0;
   if (f.writeError == 0) f.writeError = code;
   Failed(code, "WriteText", f.name);
@@ -201,7 +209,7 @@ void OpenTextForReading(TextFile& f, const Str& path) {
   g_automaticStop = stop;
 }
 
-void OpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLines) {
+void OpenTextForReadingAt(TextFile& f, const Str& path, uint64_t pos, bool lfLines) {
   ResetText(f, path);
   if (Failed(g_host.open(path, HostCreate::OpenExisting, 0, &f.handle), "OpenTextForReading", path))
     return;
@@ -359,12 +367,12 @@ void CloseFile(TextFile& f) {
   Failed(code, "CloseFile", f.name);
 }
 
-uint32_t TextFilePosition(const TextFile& f) {
-  return f.writing ? f.filePos + static_cast<uint32_t>(f.count)
-                   : f.filePos - static_cast<uint32_t>(f.count - f.pos);
+uint64_t TextFilePosition(const TextFile& f) {
+  return f.writing ? f.filePos + static_cast<uint64_t>(f.count)
+                   : f.filePos - static_cast<uint64_t>(f.count - f.pos);
 }
 
-void SeekTextFile(TextFile& f, uint32_t pos) {
+void SeekTextFile(TextFile& f, uint64_t pos) {
   if (!f.isOpen) return;
   if (f.writing) FlushText(f);
   f.pos = f.count = 0;
@@ -435,9 +443,17 @@ void SeekRecord(RecordFile& f, uint32_t n) {
   Failed(g_host.seek(f.handle, n * f.size), "SeekRecord", f.name);
 }
 
-void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, uint16_t count) {
-  if (Failed(g_host.seek(f.handle, n * f.size + offset), "SeekRecord", f.name)) return;
-  Failed(g_host.write(f.handle, static_cast<const uint8_t*>(bytes), count), "WriteRecord", f.name);
+void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, const void* was,
+                     uint16_t count) {
+  const uint32_t at = n * f.size + offset;
+  if (Failed(g_host.seek(f.handle, at), "SeekRecord", f.name)) return;
+  const uint16_t code = g_host.write(f.handle, static_cast<const uint8_t*>(bytes), count);
+  if (code == 0) return;
+  // The write may have put its first bytes in before it failed: the old ones
+  // go back over them. Whatever that gives, the failure is the write's.
+  const Str detail = g_host.lastErrorDetail();
+  if (g_host.seek(f.handle, at) == 0) g_host.write(f.handle, static_cast<const uint8_t*>(was), count);
+  Failed(code, "WriteRecord", f.name, detail);
 }
 
 void CloseFile(RecordFile& f) {
@@ -459,7 +475,7 @@ uint16_t TryOpenTextForReading(TextFile& f, const Str& path, HostFileState& befo
   });
 }
 
-uint16_t TryOpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLines) {
+uint16_t TryOpenTextForReadingAt(TextFile& f, const Str& path, uint64_t pos, bool lfLines) {
   return WithoutStop([&] { OpenTextForReadingAt(f, path, pos, lfLines); });
 }
 

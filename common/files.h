@@ -51,7 +51,7 @@ struct TextFile {
                         // never put in place
   int pos;         // next unread byte in buf
   int count;       // bytes held in buf
-  uint32_t filePos;  // where in the file the host's next read or write goes
+  uint64_t filePos;  // where in the file the host's next read or write goes
   uint8_t buf[TextBufferSize];
   Str name;        // the path as given, for the report
 };
@@ -65,7 +65,7 @@ void OpenTextForReading(TextFile& f, const Str& path);
 /// line ends given: for a caller that knows the file's bytes before pos (it
 /// wrote them), so that none of them is read again. Lines are then read from
 /// pos on as they would be from the start, when pos is the start of a line.
-void OpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLines);
+void OpenTextForReadingAt(TextFile& f, const Str& path, uint64_t pos, bool lfLines);
 /// Starts reading an open text file again from its first byte, as
 /// OpenTextForReading does.
 void RewindText(TextFile& f);
@@ -101,10 +101,10 @@ void CloseFile(TextFile& f);
 /// Where f stands in its file: the byte that reading takes next (at the end
 /// of the text, its end: the file's length, or the byte 26 that ends it), or
 /// that writing writes next.
-uint32_t TextFilePosition(const TextFile& f);
+uint64_t TextFilePosition(const TextFile& f);
 /// Moves f to byte pos of its file: reading reads on from there, writing
 /// (after what is buffered has been written out) writes over what follows.
-void SeekTextFile(TextFile& f, uint32_t pos);
+void SeekTextFile(TextFile& f, uint64_t pos);
 /// The state of the file at path now, to tell later whether another program
 /// has changed it (a missing file has one too: exists false).
 HostFileState FileStateOf(const Str& path);
@@ -139,8 +139,12 @@ void WriteRecord(RecordFile& f, const void* record);
 /// Moves to record n.
 void SeekRecord(RecordFile& f, uint32_t n);
 /// Writes count bytes at offset within record n, leaving the rest of the
-/// record on disk as it is.
-void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, uint16_t count);
+/// record on disk as it is, over the count bytes was that the file holds there
+/// (as read). A write that fails may have been cut short, its first bytes
+/// written (a file-size limit): was is then written back before the failure
+/// is taken, so that the file holds the old bytes, never part of the new.
+void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, const void* was,
+                     uint16_t count);
 /// Closes.
 void CloseFile(RecordFile& f);
 
@@ -155,7 +159,7 @@ uint16_t TryOpenTextForReading(TextFile& f, const Str& path);
 /// the open is noticed; failing to take the state fails the step too.
 uint16_t TryOpenTextForReading(TextFile& f, const Str& path, HostFileState& before);
 /// OpenTextForReadingAt's outcome.
-uint16_t TryOpenTextForReadingAt(TextFile& f, const Str& path, uint32_t pos, bool lfLines);
+uint16_t TryOpenTextForReadingAt(TextFile& f, const Str& path, uint64_t pos, bool lfLines);
 /// OpenRecordFile's outcome.
 uint16_t TryOpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize);
 /// CloseFile, taking no notice of a failure: for a file that was only read.

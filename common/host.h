@@ -28,13 +28,15 @@ enum DosError : uint16_t {
   InvalidDrive = 15,
   WriteProtected = 19,
   DriveNotReady = 21,
+  SeekError = 25,         // a position past what the host can address
   WriteFault = 29,
   ReadFault = 30,
   GeneralFailure = 31,
   SharingViolation = 32,  // another program holds the file, or keeps changing it
   FileExists = 80,        // creating a new file where one exists
   DiskReadError = 100,    // a record read short: the file ends inside it
-  DiskFull = 101,         // a write that could not write every byte
+  DiskFull = 101,         // a write that could not write every byte (also one
+                          // that would take a file past what the host can address)
   InvalidNumber = 106,    // a configuration number that is no number
 };
 
@@ -90,7 +92,7 @@ constexpr uint16_t HostFileChanged = 0xFFFF;
 using HostOpenEntry = uint16_t(const Str& path, HostCreate create, uint8_t mode, HostHandle* out);
 using HostReadEntry = uint16_t(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got);
 using HostWriteEntry = uint16_t(HostHandle h, const uint8_t* buf, uint32_t n);
-using HostSeekEntry = uint16_t(HostHandle h, uint32_t pos);
+using HostSeekEntry = uint16_t(HostHandle h, uint64_t pos);
 using HostCloseEntry = uint16_t(HostHandle h);
 using HostReplaceBeginEntry = uint16_t(const Str& path, HostHandle* out);
 using HostReplaceCommitEntry = uint16_t(HostHandle h);
@@ -109,7 +111,7 @@ using HostLastErrorDetailEntry = Str();
 using HostExitEntry = void(uint8_t code);
 using HostArgumentCountEntry = uint8_t();
 using HostArgumentEntry = Str(uint8_t index);
-using HostWriteLineEntry = void(const Str& line);
+using HostWriteLineEntry = uint16_t(const Str& line);
 using HostConsoleWriteRunsEntry = void(const ConsoleRun* runs, uint32_t count);
 using HostScratchFileEntry = uint16_t(HostHandle* out);
 
@@ -124,7 +126,8 @@ struct Host {
   HostReadEntry* read;
   /// Writes all n bytes or fails (DiskFull when the disk is full).
   HostWriteEntry* write;
-  /// Moves to byte pos from the start.
+  /// Moves to byte pos from the start. A position the host cannot address
+  /// (DOS: past 4 GiB - 1) fails; the handle is never moved anywhere else.
   HostSeekEntry* seek;
   /// Closes the handle (also one from replaceBegin that was never committed:
   /// that one is then abandoned as by replaceAbort).
@@ -190,6 +193,7 @@ struct Host {
   HostArgumentEntry* argument;
   /// Writes line and the host's line end to standard output as plain text,
   /// past the console and its screen: the answer to an argument (the usage).
+  /// 0, or the error number of a write that failed (a full disk or device).
   HostWriteLineEntry* writeLine;
 
   /// Shows the count runs one after the other, each as consoleWrite shows its

@@ -15,9 +15,8 @@ uint16_t OpenLastCallers(RecordFile& f, const Str& path) {
 
 void ReadLastCallers(RecordFile& f, LastCallersRecord& r) { ReadRecord(f, &r); }
 
-void WriteLastCallers(RecordFile& f, const LastCallersRecord& r) {
-  SeekRecord(f, 0);
-  WriteRecord(f, &r);
+void WriteLastCallers(RecordFile& f, const LastCallersRecord& r, const LastCallersRecord& was) {
+  WriteRecordPart(f, 0, 0, &r, &was, LastCallersRecordSize);
 }
 
 void CreateLastCallers(const Str& path) {

@@ -34,8 +34,9 @@ Str StatusPath(const Str& directory);
 uint16_t OpenLastCallers(RecordFile& f, const Str& path);
 /// Reads record 0; a file shorter than a record stops with 100.
 void ReadLastCallers(RecordFile& f, LastCallersRecord& r);
-/// Writes r back as record 0.
-void WriteLastCallers(RecordFile& f, const LastCallersRecord& r);
+/// Writes r back as record 0 over was, the record as read: a write that
+/// fails leaves was in the file (see WriteRecordPart), then stops as ever.
+void WriteLastCallers(RecordFile& f, const LastCallersRecord& r, const LastCallersRecord& was);
 /// Creates the missing file with eight empty slots and closes it. A file that
 /// exists (one that could not be opened for another reason) is left as it is
 /// and the program stops with FileExists, or AccessDenied when it is

@@ -61,8 +61,9 @@ void CleanLastCallers() {
   }
   // Only the length byte and the text of each slot change; the bytes past a
   // slot's text keep what the file held.
+  const LastCallersRecord asRead = record;
   for (int k = 0; k < CallerSlotCount; ++k) Store(record.slots[k], g_hider.KeptSlots[k]);
-  WriteLastCallers(f, record);
+  WriteLastCallers(f, record, asRead);
   EndLine();
   CloseFile(f);
 

@@ -36,7 +36,6 @@ constexpr int CallerLogBlockLines = BOARD_CALLER_LOG_BLOCK_LINES;
 constexpr int CallerLogLineLength = 100;
 
 struct HiderState {
-  Str StartDir;  // current directory at start; "vezi_zu.cfg" is looked for there
   HiderConfig Config;
   LastCallersRecord LastCallers;
   ShortString<CallerSlotLength> OldSlots[CallerSlotCount];
@@ -50,7 +49,7 @@ struct HiderState {
   // reads with LF line ends (its title holds a lone LF before any CR).
   bool NewLogTailKnown;
   bool NewLogLfLines;
-  uint32_t NewLogEndMarkerAt;
+  uint64_t NewLogEndMarkerAt;
   // What the run did, as a dry run's summary tells it (hider_dry_run.cpp):
   // the slots that left LASTON.DAT (bit k - 1 for slot k), and of the
   // latest rewrite of the log its caller lines, the lines left out for each
@@ -68,8 +67,8 @@ struct HiderState {
 
 extern HiderState g_hider;
 
-/// Reads "vezi_zu.cfg" from StartDir into Config; ends the program when the
-/// file cannot be opened.
+/// Reads "vezi_zu.cfg" in the current directory, the one hider was started
+/// in, into Config; ends the program when the file cannot be opened.
 void LoadHiderConfig();
 /// Removes the hidden people's slots from LASTON.DAT and packs the rest.
 void CleanLastCallers();

@@ -28,8 +28,9 @@ void LoadHiderConfig() {
   HiderConfig& c = g_hider.Config;
   TextFile& f = g_configFile;
   RecordOpenMode = 0x42;
-  Str path = AddBackslash(g_hider.StartDir) + Text("vezi_zu.cfg");
-  if (TryOpenTextForReading(f, path) != 0) {
+  // The name alone: the program never changes its directory, and a start
+  // directory as long as a text holds would leave no room for the name.
+  if (TryOpenTextForReading(f, Text("vezi_zu.cfg")) != 0) {
     WriteText(Text("Config file not found, please read the docs."));
     EndLine();
     ExitProgram(0);

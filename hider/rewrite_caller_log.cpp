@@ -199,7 +199,7 @@ bool KeepCallerLine(const ShortString<CallerLogLineLength>& line, const HiderCon
 // and no byte 26 stands before it: the caller lines come from ReadText, which
 // stops at 26, the codes are digits and the heading and rule are fixed; the
 // title is looked at.
-void NoteNewLogTail(const Str& title, uint32_t endMarkerAt) {
+void NoteNewLogTail(const Str& title, uint64_t endMarkerAt) {
   g_hider.NewLogTailKnown = false;
   bool lfLines = false;
   bool lineEndSeen = false;
@@ -265,7 +265,7 @@ void WriteCallerLogLines(const HiderConfig& c) {
 enum class LogChange { None, Grown, Replaced };
 
 LogChange ChangeOfLog(const HostFileState& seen, const HostFileState& now) {
-  const uint32_t end = TextFilePosition(g_oldLog);
+  const uint64_t end = TextFilePosition(g_oldLog);
   if (!now.exists || now.volume != seen.volume || now.file != seen.file || now.size < end)
     return LogChange::Replaced;
   // Bytes written over without the length changing are no lines appended.
@@ -276,7 +276,7 @@ LogChange ChangeOfLog(const HostFileState& seen, const HostFileState& now) {
 
 // Makes the old log ready to read on from byte at: opened again when it has
 // been closed for a commit. False when it cannot be opened any more.
-bool ReadOnFrom(const Str& path, uint32_t at) {
+bool ReadOnFrom(const Str& path, uint64_t at) {
   if (!g_oldLog.isOpen && TryOpenTextForReading(g_oldLog, path) != 0) return false;
   SeekTextFile(g_oldLog, at);
   return true;
@@ -342,9 +342,9 @@ bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
       WriteCallerLogLines(c);
       continue;
     }
-    const uint32_t closingAt = TextFilePosition(g_newLog);
+    const uint64_t closingAt = TextFilePosition(g_newLog);
     WriteFileLine(g_newLog, rule);
-    const uint32_t endMarkerAt = TextFilePosition(g_newLog);
+    const uint64_t endMarkerAt = TextFilePosition(g_newLog);
     WriteFileLine(g_newLog, Char(EndMarkerByte));
     // Windows and DOS put no file in the place of one that is open.
     CloseFile(g_oldLog);

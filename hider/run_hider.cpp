@@ -9,7 +9,6 @@ void RunHider() {
   if (TakeCommandLine(HiderUsage).dryRun) StartDryRun(DryRunExit<WriteHiderDryRunSummary>);
   StartConsole();
   ClearScreen();
-  g_hider.StartDir = CurrentDirectory();
   WriteBanner("Corvex BBS Sysop Hider ", " v8.00 ", " 2026 ");
   CleanLastCallers();
   RewriteCallerLog();

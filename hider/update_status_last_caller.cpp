@@ -70,11 +70,12 @@ void UpdateStatusLastCaller() {
   ReadRecord(f, &g_status);
   SeekRecord(f, 0);
   Str name = StripColorCodes(LastCaller());
+  const ShortString<42> asRead = g_status.LastCallerField;
   Store(g_status.LastCallerField, name);
   g_hider.StatusLastCaller = g_status.LastCallerField;
   // Only the field goes back: a host without the board's sharing modes could
   // let the board change another field meanwhile, and that must not be lost.
-  WriteRecordPart(f, 0, LastCallerOffset, &g_status.LastCallerField, sizeof(g_status.LastCallerField));
+  WriteRecordPart(f, 0, LastCallerOffset, &g_status.LastCallerField, &asRead, sizeof(g_status.LastCallerField));
   CloseFile(f);
   RecordOpenMode = 0x42;
 }

@@ -64,16 +64,17 @@ Str DosArgument(uint8_t index) {
   return s;
 }
 
-void DosWriteLine(const Str& line) {
+uint16_t DosWriteLine(const Str& line) {
   uint8_t out[257];
   int n = Length(line);
   for (int i = 0; i < n; ++i) out[i] = line.ch[i];
   out[n] = '\r';
   out[n + 1] = '\n';
-  // Output that nobody takes is lost: it never fails the program.
   DosRegs r = Regs(0x4000);
   r.bx = 1;
   r.cx = static_cast<uint32_t>(n + 2);
   r.dx = Offset(out);
-  Dos(r);
+  if (Dos(r)) return static_cast<uint16_t>(r.ax & 0xFFFF);
+  // DOS writes fewer bytes than asked only when the disk is full.
+  return r.ax < r.cx ? DiskFull : 0;
 }

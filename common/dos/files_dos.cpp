@@ -25,6 +25,8 @@ constexpr uint32_t KeptAttributes = 0x26;
 
 // The most bytes one read or write call asks for (DOS counts in CX).
 constexpr uint32_t ChunkSize = 0x8000;
+// The last byte DOS can address: its positions and lengths are 32 bits.
+constexpr uint64_t MaxPosition = 0xFFFFFFFF;
 
 uint16_t g_lastError;  // of the last file call: 0 when it succeeded
 
@@ -284,6 +286,7 @@ const ErrorText ErrorTexts[] = {
     {ReadFault, "Read fault"},
     {GeneralFailure, "General failure"},
     {SharingViolation, "Sharing violation"},
+    {SeekError, "Seek error"},
     {DiskFull, "Disk full"},
 };
 
@@ -330,6 +333,9 @@ uint16_t DosRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
 
 uint16_t DosWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
   Replacement* p = PendingFor(h);
+  // A new log may not grow past what DOS can address: no byte of a write
+  // that would carry it there is written.
+  if (p != nullptr && n > static_cast<uint32_t>(MaxPosition) - p->at) return Outcome(DiskFull);
   // A write of 0 bytes would cut the file at the position: nothing to do.
   while (n > 0) {
     DosRegs r = Regs(0x4000);
@@ -350,14 +356,16 @@ uint16_t DosWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
   return Outcome(0);
 }
 
-uint16_t DosSeek(HostHandle h, uint32_t pos) {
+uint16_t DosSeek(HostHandle h, uint64_t pos) {
+  // DOS counts positions in 32 bits (CX:DX): a later one cannot be reached.
+  if (pos > MaxPosition) return Outcome(SeekError);
   DosRegs r = Regs(0x4200);
   r.bx = static_cast<uint32_t>(h);
   r.cx = pos >> 16;
   r.dx = pos & 0xFFFF;
   uint16_t e = Call(r);
   Replacement* p = PendingFor(h);
-  if (e == 0 && p != nullptr) p->at = pos;
+  if (e == 0 && p != nullptr) p->at = static_cast<uint32_t>(pos);
   return e;
 }
 

@@ -19,14 +19,17 @@ __attribute__((constructor)) void KeepArguments(int argc, char** argv, char**) {
   g_argv = argv;
 }
 
-void WriteAll(const uint8_t* p, size_t n) {
+// 0, or the errno of the write that failed.
+int WriteAll(const uint8_t* p, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(1, p, n);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;  // nobody takes the output: it is lost
+    if (w < 0) return errno;
+    if (w == 0) return ENOSPC;  // a write that makes no progress will not make any
     p += w;
     n -= static_cast<size_t>(w);
   }
+  return 0;
 }
 
 }  // namespace
@@ -44,10 +47,11 @@ Str PosixArgument(uint8_t index) {
   return s;
 }
 
-void PosixWriteLine(const Str& line) {
+uint16_t PosixWriteLine(const Str& line) {
   uint8_t out[256];
   int n = Length(line);
   for (int i = 0; i < n; ++i) out[i] = line.ch[i];
   out[n] = '\n';
-  WriteAll(out, static_cast<size_t>(n) + 1);
+  const int e = WriteAll(out, static_cast<size_t>(n) + 1);
+  return e == 0 ? 0 : PosixFail(e, PosixStep::Write);
 }

@@ -15,11 +15,21 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <limits>
 
 #include "host_posix.h"
 #include "paths_posix.h"
 
 namespace {
+
+// pos as the system's file offset: false when off_t cannot hold it (a build
+// with 32-bit offsets and a file past 2 GiB), which is then no position to
+// seek to rather than one that wraps.
+bool ToOffset(uint64_t pos, off_t* out) {
+  if (pos > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return false;
+  *out = static_cast<off_t>(pos);
+  return true;
+}
 
 // The handle table. A HostHandle is an index into it.
 //
@@ -330,7 +340,9 @@ int TakeLateLines(int oldFd, const struct stat& st, uint64_t* end, const char* t
   int e = 0;
   while (e == 0 && static_cast<uint64_t>(st.st_size) > *end) {
     char buf[4096];
-    const ssize_t k = pread(oldFd, buf, sizeof buf, static_cast<off_t>(*end));
+    off_t at;
+    if (!ToOffset(*end, &at)) return EOVERFLOW;
+    const ssize_t k = pread(oldFd, buf, sizeof buf, at);
     if (k <= 0) break;
     const int log = OpenRetrying(target, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
     if (log < 0) return errno;
@@ -504,10 +516,12 @@ uint16_t PosixWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
   return 0;
 }
 
-uint16_t PosixSeek(HostHandle h, uint32_t pos) {
+uint16_t PosixSeek(HostHandle h, uint64_t pos) {
   OpenFile* f = Lookup(h);
   if (f == nullptr) return PosixFail(EBADF, PosixStep::Read);
-  if (lseek(f->fd, static_cast<off_t>(pos), SEEK_SET) < 0) return PosixFail(errno, PosixStep::Read);
+  off_t to;
+  if (!ToOffset(pos, &to)) return PosixFail(EOVERFLOW, PosixStep::Read);
+  if (lseek(f->fd, to, SEEK_SET) < 0) return PosixFail(errno, PosixStep::Read);
   f->at = pos;
   return 0;
 }

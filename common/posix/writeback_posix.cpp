@@ -23,8 +23,22 @@
 namespace {
 
 // The thread's stack, so that nothing is taken from the heap; the thread
-// calls only fdatasync and the semaphores.
-alignas(64) unsigned char g_stack[64 * 1024];
+// calls only fdatasync and the semaphores. A sanitizer's runtime keeps its
+// own records of a thread on its stack (ThreadSanitizer's take about 900
+// KiB): a build with one gives the thread room for them.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)  // g++, and clang
+#define BOARD_SYNC_STACK_FOR_SANITIZER
+#elif defined(__has_feature)  // older clang
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define BOARD_SYNC_STACK_FOR_SANITIZER
+#endif
+#endif
+#ifdef BOARD_SYNC_STACK_FOR_SANITIZER
+constexpr size_t SyncStackSize = 4 << 20;
+#else
+constexpr size_t SyncStackSize = 64 << 10;
+#endif
+alignas(64) unsigned char g_stack[SyncStackSize];
 
 pthread_t g_thread;
 bool g_started = false;  // the thread runs

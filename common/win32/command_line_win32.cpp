@@ -42,9 +42,9 @@ Str Win32Argument(uint8_t index) {
 // A console shows the line's glyphs; a file or pipe gets them in UTF-8, as
 // the redirected console's text. Lines end with CR LF, as Windows' text
 // files do. Output that nobody takes is lost: it never fails the program.
-void Win32WriteLine(const Str& line) {
+uint16_t Win32WriteLine(const Str& line) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return 0;  // no standard output to take it
   wchar_t wide[258];
   int n = Length(line);
   for (int i = 0; i < n; ++i) wide[i] = Win32CharOf(line.ch[i]);
@@ -53,10 +53,14 @@ void Win32WriteLine(const Str& line) {
   DWORD mode;
   DWORD written;
   if (GetConsoleMode(out, &mode)) {
-    WriteConsoleW(out, wide, static_cast<DWORD>(n + 2), &written, nullptr);
-    return;
+    if (!WriteConsoleW(out, wide, static_cast<DWORD>(n + 2), &written, nullptr)) return Win32FailLast(Win32Step::Write);
+    return 0;
   }
   char utf8[258 * 3];
   int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, n + 2, utf8, sizeof utf8, nullptr, nullptr);
-  if (bytes > 0) WriteFile(out, utf8, static_cast<DWORD>(bytes), &written, nullptr);
+  if (bytes <= 0) return 0;
+  if (!WriteFile(out, utf8, static_cast<DWORD>(bytes), &written, nullptr)) return Win32FailLast(Win32Step::Write);
+  // A write that takes fewer bytes than it was given: the disk is full.
+  if (written < static_cast<DWORD>(bytes)) return Win32Fail(ERROR_DISK_FULL, Win32Step::Write);
+  return 0;
 }

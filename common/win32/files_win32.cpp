@@ -266,11 +266,13 @@ uint16_t Win32Write(HostHandle h, const uint8_t* buf, uint32_t n) {
   return 0;
 }
 
-uint16_t Win32Seek(HostHandle h, uint32_t pos) {
+uint16_t Win32Seek(HostHandle h, uint64_t pos) {
   HostFile* f = Lookup(h);
   if (f == nullptr) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Read);
+  // Windows counts positions in a signed 64-bit number.
+  if (pos > static_cast<uint64_t>(INT64_MAX)) return Win32Fail(ERROR_NEGATIVE_SEEK, Win32Step::Read);
   LARGE_INTEGER to;
-  to.QuadPart = pos;
+  to.QuadPart = static_cast<LONGLONG>(pos);
   if (!SetFilePointerEx(f->h, to, nullptr, FILE_BEGIN)) return Win32FailLast(Win32Step::Read);
   return 0;
 }

@@ -8,7 +8,7 @@ import subprocess
 import sys
 import unittest
 
-from board import WINDOWS, BoardTestCase, posix_only, run, run_on_terminal, screen_text, snapshot
+from board import WINDOWS, BoardTestCase, _env, command, posix_only, run, run_on_terminal, screen_text, snapshot
 from usage import VERSION, answers, unknown_lines, usage_lines
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -55,6 +55,21 @@ class ArgumentsTest(BoardTestCase):
                     r = run(program, self.board, args=args)
                     self.assertEqual(r.text, as_output(unknown_lines(program, shown)))
                     self.assertEqual(r.code, 1)
+                    self.assert_board_untouched()
+
+    def test_an_answer_that_cannot_be_written_fails(self):
+        # Standard output on a full device (Linux's /dev/full, which the
+        # Windows build under Wine writes to as well): every write fails, and
+        # the answer, all the program was asked for, ends with the error of a
+        # full disk. An argument it does not know ends with 1 as ever.
+        for program in PROGRAMS:
+            for args, code, _ in answers(program):
+                with self.subTest(program=program, args=args):
+                    with open("/dev/full", "wb") as full:
+                        p = subprocess.run(command(program, args=args), cwd=self.board, stdin=subprocess.DEVNULL,
+                                           stdout=full, stderr=subprocess.PIPE, env=_env(), timeout=60)
+                    self.assertEqual(p.stderr, b"")
+                    self.assertEqual(p.returncode, 101 if code == 0 else code)
                     self.assert_board_untouched()
 
     def test_usage_fits_the_screen(self):

@@ -7,6 +7,10 @@ traces every file call (open, read, write, seek, close, the replacement's
 begin, guard and commit, the state of a file); then the board is laid out afresh for each call i and the
 program run with call i failing: once with an I/O error (30 for a read, 29
 for every other call), once with a full disk (101) where the call writes.
+The calls that a run stopped by a failure still makes before it ends (the
+old bytes of a record put back over a failed write) fail in turn the same
+way, in runs of their own beside the first failure, which the run then
+still reports.
 
 After each run:
   - the exit code and the console are those of the failing operation: the
@@ -180,10 +184,11 @@ class Outcome:
 
 def run_faulted(program, root, plan, args=(), temp=None):
     """Runs the test program of program in root with plan ("count" or
-    ("fail", n, error)) and the program's args under the fixed date (with
-    temp as the temporary directory), and takes the board's state."""
+    ("fail", n, error, ...): call n failing with error, and each further pair
+    too) and the program's args under the fixed date (with temp as the
+    temporary directory), and takes the board's state."""
     trace = root + ".trace"
-    args = (["count"] if plan == "count" else ["fail", str(plan[1]), str(plan[2])]) + list(args)
+    args = (["count"] if plan == "count" else ["fail", *map(str, plan[1:])]) + list(args)
     env = _env()
     env["FAULT_TRACE"] = trace
     if temp is not None:
@@ -331,18 +336,33 @@ class FaultCase(BoardTestCase):
         workers = min(16, (os.cpu_count() or 2) * 2)
         with concurrent.futures.ThreadPoolExecutor(workers) as pool:
             results = list(pool.map(one, enumerate(plans)))
+            # The calls a stopped run makes after its failure, each failing
+            # beside it: the stop must be the first failure's all the same.
+            recovering = [(call, error, later, later_error) for call, error, outcome in results
+                          if expect(calls, call, error).kind == "stop"
+                          for later in outcome.calls[call.n:] for later_error in error_kinds(later)]
+
+            def again(index_plan):
+                index, (call, error, later, later_error) = index_plan
+                root = fresh(len(plans) + index + 2)
+                outcome = run_faulted(program, root, ("fail", call.n, error, later.n, later_error))
+                shutil.rmtree(root)
+                return call, error, outcome, f" and call {later.n} ({later.entry} {later.name}) with {later_error}"
+
+            results = [(*r, "") for r in results] + list(pool.map(again, enumerate(recovering)))
         unsafe = []
-        for call, error, outcome in results:
+        for call, error, outcome, also in results:
             try:
                 self.check(call, error, outcome, expect(calls, call, error), calls, clean, before, after)
             except AssertionError as e:
-                unsafe.append(f"call {call.n} ({call.entry} {call.name}) failing with {error}: {e}")
+                unsafe.append(f"call {call.n} ({call.entry} {call.name}) failing with {error}{also}: {e}")
         if unsafe:
             self.fail(f"{len(unsafe)} of {len(plans)} runs went wrong:\n" + "\n\n".join(unsafe[:10]))
         points = sum(1 for c in calls if error_kinds(c))
         full = sum(1 for _, error in plans if error == 101)
         print(f"\n{program}: {points} fault points of {len(calls)} file calls, {len(plans)} runs "
-              f"({len(plans) - full} with an I/O error, {full} with a full disk), all safe",
+              f"({len(plans) - full} with an I/O error, {full} with a full disk), "
+              f"{len(recovering)} more with a call after the failure failing too, all safe",
               file=sys.stderr)
 
     def assert_real_program_agrees(self, program, root, clean):

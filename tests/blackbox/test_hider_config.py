@@ -13,7 +13,7 @@ import subprocess
 import time
 import unittest
 
-from board import (run_with_open_held, Run, _env, snapshot, caller_line, code, command, crlf, dos_path, laston,
+from board import (WINDOWS, run_with_open_held, Run, _env, snapshot, caller_line, code, command, crlf, dos_path, laston,
                    posix_only, program_file, scratch_root, slot)
 from test_hider import (OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
 
@@ -89,6 +89,23 @@ class DirectoryFormsTest(HiderCase):
     def test_start_directory_is_the_board_directory(self):
         # "." and a configuration in BBS itself, started from there.
         self.complete_run(".", ".", ".\\", ".", cwd=self.data, where=self.data)
+
+    def test_a_long_start_directory(self):
+        # vezi_zu.cfg is found in the start directory however long its path
+        # is: a text holds 255 characters, and the name must fit behind them.
+        # A Windows program's current directory is shorter than MAX_PATH (260
+        # with the drive): D: and this path of 256 characters.
+        lengths = (240, 250, 256) if WINDOWS else (240, 250, 256, 300, 1000, 4000)
+        for length in lengths:
+            with self.subTest(length=length):
+                start = os.path.abspath(self.path("start"))
+                while len(start) < length:
+                    start = os.path.join(start, "d" * min(200, max(1, length - len(start) - 1)))
+                os.makedirs(start, exist_ok=True)
+                self.assertEqual(len(start), length)
+                self.complete_run(dos_path(self.data), dos_path(self.data), dos_path(self.data),
+                                  dos_path(self.data), cwd=start, where=start)
+                shutil.rmtree(self.path("start"))
 
     def test_case_of_the_file_names_on_disk(self):
         cases = [("LASTON.DAT", "CALLERS.LOG", "STATUS.DAT"), ("laston.dat", "callers.log", "status.dat"),
@@ -241,7 +258,8 @@ class ConfigLinesTest(HiderCase):
                 time.sleep(0.005)
             os.rename(self.path("second.cfg"), config)
 
-        result = run_with_open_held("hider", self.board, config, 2, writer)
+        # hider opens the file by its name alone, in the directory it starts in.
+        result = run_with_open_held("hider", self.board, "vezi_zu.cfg", 2, writer)
         self.assertEqual(result.code, 0)
         self.assertEqual(self.read_bbs("LASTON.DAT"), laston("2: Bob", slot("", rest=b"2: Bob")))
         self.assertEqual(self.read_bbs("CALLERS.LOG"), expected_log(

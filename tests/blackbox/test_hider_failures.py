@@ -5,10 +5,13 @@ console lines, the exit code and which files are exactly as they were. Then
 the safe replacement of CALLERS.LOG: permission bits, owner and a symlink.
 """
 import os
+import resource
+import signal
 import stat
+import subprocess
 import unittest
 
-from board import caller_line, crlf, dos_path, is_root, laston, posix_only, root_only, slot, small_disk, snapshot
+from board import _env, caller_line, command, crlf, dos_path, is_root, laston, posix_only, root_only, slot, small_disk, snapshot
 from test_hider import (BANNER, OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
 
 SLOTS = ("812: Caller One, Sample Net", "77: The Sysop, Net")
@@ -109,6 +112,31 @@ class LastonFailureTest(FailureCase):
                 lines = result.text.split("\n")
                 self.assertEqual(lines[1], "")                 # nothing from this step before the report
                 self.assert_report(lines[2:], 100)
+                self.assertEqual(snapshot(self.board), before)
+
+    @posix_only("a file-size limit (ulimit -f)")
+    def test_a_write_cut_short_by_a_file_size_limit_leaves_laston_as_it_was(self):
+        # The one write of the record stops at the limit, its first bytes in
+        # (the callers moved up over the hidden one), then fails with EFBIG:
+        # the record as read goes back over them.
+        slots = ("1: Sysop, Lantern Net", "2: Ada Quill, Harbor Net", "3: Bram Ostler #42")
+        for limit in (280, 290, 303):
+            with self.subTest(limit=limit):
+                self.lay_out(laston_raw=laston(*slots))
+                before = snapshot(self.board)
+
+                def limited():
+                    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+                p = subprocess.run(command("hider"), cwd=self.board, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=_env(),
+                                   preexec_fn=limited, timeout=60)
+                self.assertEqual(p.stderr, b"")
+                self.assertEqual(p.returncode, 101, p.stdout)
+                report = p.stdout.decode().rstrip("\n").rsplit("\n", 1)[-1]
+                self.assertEqual(report, f"Runtime error 101 at WriteRecord {dos_path(self.data)}\\laston.dat "
+                                         "(File too large).")
                 self.assertEqual(snapshot(self.board), before)
 
     def test_longer_laston_keeps_its_last_12_bytes(self):

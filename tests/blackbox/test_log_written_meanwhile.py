@@ -183,6 +183,43 @@ class AppendedLinesTest(LogWrittenMeanwhileCase):
         self.assertGreater(taken_in, 50, "lines came in while hider rewrote the log")
 
 
+@posix_only("a sparse log of 4 GiB is a Linux file system's; under Wine the appender's opens are not Windows' own")
+class LogPast4GiBTest(LogWrittenMeanwhileCase):
+    """A log past 4 GiB: positions in it count in 64 bits, so that the line the
+    board appends while hider rewrites it is read on from where the reading
+    stopped, not from that place less 4 GiB."""
+
+    def test_a_line_appended_to_a_log_past_4_gib_is_taken_in_once(self):
+        head = text_lines(*OLD_HEAD, *(board_line(n, f"Caller {n}") for n in range(1, 4)))
+        tail = [board_line(n, f"Caller {n}") for n in range(4, 68)]
+        # The hole from the head to 4 GiB reads as one line of zero bytes;
+        # the callers after it fill the last 4 KiB.
+        with open(self.log, "wb") as f:
+            f.write(head)
+            f.seek(4 << 30)
+            f.write(b"\r\n" + text_lines(*tail))
+        self.lay_out_beside_log()
+        self.assertGreaterEqual(os.path.getsize(self.log), (4 << 30) + 4096)
+        output = self.path("hider.out")
+        hider = self.start("hider", output)
+        # hider's first output reaches the file at the pause after it has read
+        # the whole log: the board's line comes in then.
+        wait_until(lambda: os.path.getsize(output) > 0 or hider.poll() is not None, 300, "hider's first output")
+        late = board_line(9000, "Late Caller")
+        with open(self.log, "ab") as f:
+            f.write(late + b"\r\n")
+        self.assertEqual(self.finish(hider, timeout=300), 0)
+        zeros = rewritten(bytes(100))[:100]
+        callers = [board_line(n, f"Caller {n}") for n in range(1, 4)]
+        self.assertEqual(self.read("BBS/CALLERS.LOG"),
+                         expected_log([*map(rewritten, callers), zeros, *map(rewritten, tail), rewritten(late)]))
+        self.assertEqual(self.read("BBS/STATUS.DAT"), status_after(self.status))
+
+    def lay_out_beside_log(self):
+        self.write("BBS/LASTON.DAT", laston("812: Caller One, Sample Net"))
+        self.write("BBS/STATUS.DAT", self.status)
+
+
 class ReplacedLogTest(LogWrittenMeanwhileCase):
 
     def other_log(self, name, first, count):

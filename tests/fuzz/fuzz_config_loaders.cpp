@@ -71,11 +71,10 @@ int16_t HiderColor(const HiderConfig& c, int i) {
 }
 
 // Loads "vezi_zu.cfg" holding file; the exit code of a stop, -1 when none.
-int LoadHider(const std::string& file, const char* startDir, uint32_t chunk, uint8_t fill) {
+int LoadHider(const std::string& file, uint32_t chunk, uint8_t fill) {
   fuzz::InstallFuzzHost();
-  MemoryFiles()["C:\\BBS\\vezi_zu.cfg"] = file;
+  MemoryFiles()["vezi_zu.cfg"] = file;
   SetMemoryReadChunk(chunk);
-  g_hider.StartDir = Text(startDir);
   std::memset(static_cast<void*>(&g_hider.Config), fill, sizeof g_hider.Config);
   if (setjmp(fuzz::g_stopped) == 0) {
     LoadHiderConfig();
@@ -100,10 +99,10 @@ void CheckHider(const HiderConfig& c, int stop, const HiderExpected& e) {
 
 void FuzzHider(const std::string& file) {
   const HiderExpected e = ExpectHider(file);
-  const int stop = LoadHider(file, "C:\\BBS", 0, 0x00);
+  const int stop = LoadHider(file, 0, 0x00);
   CheckHider(g_hider.Config, stop, e);
   const HiderConfig first = g_hider.Config;
-  const int again = LoadHider(file, "C:\\BBS\\", 1 + static_cast<uint32_t>(file.size() % 13), 0xA5);
+  const int again = LoadHider(file, 1 + static_cast<uint32_t>(file.size() % 13), 0xA5);
   CheckHider(g_hider.Config, again, e);
   FUZZ_CHECK(again == stop);
   if (stop < 0) {

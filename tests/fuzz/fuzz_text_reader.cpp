@@ -36,7 +36,7 @@ struct Run {
 Run g_run;  // static: read again after a stop
 
 uint16_t (*g_memoryRead)(HostHandle, uint8_t*, uint32_t, uint32_t*);
-uint16_t (*g_memorySeek)(HostHandle, uint32_t);
+uint16_t (*g_memorySeek)(HostHandle, uint64_t);
 
 uint16_t WatchedRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
   const TextFile& f = *g_run.file;
@@ -48,7 +48,7 @@ uint16_t WatchedRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
   return error;
 }
 
-uint16_t WatchedSeek(HostHandle h, uint32_t pos) {
+uint16_t WatchedSeek(HostHandle h, uint64_t pos) {
   g_run.hostPos = pos;
   return g_memorySeek(h, pos);
 }

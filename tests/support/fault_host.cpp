@@ -13,8 +13,7 @@ namespace {
 
 Host g_real;           // the entries the wrappers delegate to
 int g_calls = 0;       // file calls so far
-int g_failAt = 0;      // the call to fail, 0 for none
-uint16_t g_error = 0;  // its DOS error number
+std::map<int, uint16_t> g_failures;  // the calls to fail and their DOS error numbers
 bool g_lastInjected = false;  // the latest file call was the failed one
 bool g_midLine = false;  // the console is left inside a line when the call fails
 FILE* g_trace = nullptr;
@@ -89,13 +88,14 @@ struct Wrap<Entry, R (*)(A...)> {
     } else {
       char result[16];
       R r;
-      if (n == g_failAt) {
+      const auto failure = g_failures.find(n);
+      if (failure != g_failures.end()) {
         if (g_midLine) {
           static const uint8_t half[] = {'h', 'a', 'l', 'f', ' ', 'a', ' ', 'l', 'i', 'n', 'e'};
           g_real.consoleWrite(half, sizeof half, 7);
         }
         (ClearOut(args), ...);
-        r = static_cast<R>(g_error);
+        r = static_cast<R>(failure->second);
         g_lastInjected = true;
         snprintf(result, sizeof result, "%u!", static_cast<unsigned>(r));
       } else {
@@ -181,11 +181,10 @@ Str ProgramArgument(uint8_t index) {
 
 }  // namespace
 
-void InstallFaultHost(int fail_at, uint16_t error) {
+void InstallFaultHost(const std::map<int, uint16_t>& failures) {
   g_real = g_host;
   g_calls = 0;
-  g_failAt = fail_at;
-  g_error = error;
+  g_failures = failures;
   g_lastInjected = false;
   g_handlePaths.clear();
   const char* tracePath = getenv("FAULT_TRACE");
@@ -200,25 +199,34 @@ void InstallFaultHost(int fail_at, uint16_t error) {
 }
 
 bool InstallFaultHostFromArguments(int argc, char** argv) {
-  long n = 0;
-  long error = 0;
+  int taken = 0;
+  std::map<int, uint16_t> failures;
   if (argc >= 2 && strcmp(argv[1], "count") == 0) {
-    InstallFaultHost(0, 0);
-    g_argc = argc - 2;
-    g_argv = argv + 2;
-    return true;
-  }
-  if (argc >= 4 && strcmp(argv[1], "fail") == 0 && ParseNumber(argv[2], 1, 1000000000, &n) &&
-      ParseNumber(argv[3], 1, 255, &error)) {
-    InstallFaultHost(static_cast<int>(n), static_cast<uint16_t>(error));
-    int taken = 4;
-    g_midLine = argc > 4 && strcmp(argv[4], "midline") == 0;
+    taken = 2;
+  } else if (argc >= 4 && strcmp(argv[1], "fail") == 0) {
+    // Pairs of numbers, as many as there are; then "midline", if there; the
+    // rest is the program's own command line.
+    taken = 2;
+    long n = 0;
+    long error = 0;
+    while (taken + 1 < argc && ParseNumber(argv[taken], 1, 1000000000, &n) &&
+           ParseNumber(argv[taken + 1], 1, 255, &error)) {
+      failures[static_cast<int>(n)] = static_cast<uint16_t>(error);
+      taken += 2;
+    }
+    if (failures.empty()) taken = 0;
+    g_midLine = taken > 0 && taken < argc && strcmp(argv[taken], "midline") == 0;
     if (g_midLine) ++taken;
+  }
+  if (taken > 0) {
+    InstallFaultHost(failures);
     g_argc = argc - taken;
     g_argv = argv + taken;
     return true;
   }
-  fprintf(stderr, "usage: %s count | fail <call number> <DOS error number> [midline], then the program's arguments\n",
+  fprintf(stderr,
+          "usage: %s count | fail <call number> <DOS error number> [<call number> <DOS error number>...] [midline],"
+          " then the program's arguments\n",
           argc > 0 ? argv[0] : "fault");
   return false;
 }

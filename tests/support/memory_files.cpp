@@ -11,7 +11,7 @@ struct OpenFile {
   std::string path;
   bool canRead;
   bool canWrite;
-  uint32_t pos;
+  uint64_t pos;
   bool replacing;       // a replacement: writes go to pending
   std::string pending;  // the new content of a replacement
   bool guarded = false;  // committed only while the file is still as guard says
@@ -101,8 +101,8 @@ uint16_t MemRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
   if (f == nullptr) return Fail(InvalidHandle, "Bad file descriptor");
   if (!f->canRead) return Fail(AccessDenied, "Permission denied");
   const std::string& c = ContentOf(*f);
-  uint32_t n = f->pos < c.size() ? static_cast<uint32_t>(c.size()) - f->pos : 0;
-  if (n > want) n = want;
+  const uint64_t left = f->pos < c.size() ? c.size() - f->pos : 0;
+  uint32_t n = left < want ? static_cast<uint32_t>(left) : want;
   if (g_readChunk != 0 && n > g_readChunk) n = g_readChunk;
   for (uint32_t i = 0; i < n; ++i) buf[i] = static_cast<uint8_t>(c[f->pos + i]);
   f->pos += n;
@@ -122,7 +122,7 @@ uint16_t MemWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
   return 0;
 }
 
-uint16_t MemSeek(HostHandle h, uint32_t pos) {
+uint16_t MemSeek(HostHandle h, uint64_t pos) {
   if (uint16_t e = Planned(MemoryCall::Seek)) return e;
   OpenFile* f = Find(h);
   if (f == nullptr) return Fail(InvalidHandle, "Bad file descriptor");

@@ -320,6 +320,65 @@ TEST_F(Files, AReplacementTakesThePlaceOfTheOldFileOnlyAtClose) {
   EXPECT_EQ(MemoryOpenHandles(), 0);
 }
 
+// Positions past 4 GiB, in a log the board has kept for years: each is the
+// byte it names, for the host and for the caller alike, never that byte less
+// 4 GiB. The host's seek and write are watched rather than carried out (no
+// 4 GiB file is made): the file's bytes are the memory layer's.
+std::vector<uint64_t> g_seeks;
+uint64_t g_written;
+
+class FarPositions : public Files {
+ protected:
+  void SetUp() override {
+    Files::SetUp();
+    g_seeks.clear();
+    g_written = 0;
+    g_host.seek = [](HostHandle, auto pos) -> uint16_t {
+      g_seeks.push_back(pos);
+      return 0;
+    };
+    g_host.write = [](HostHandle, const uint8_t*, uint32_t n) -> uint16_t {
+      g_written += n;
+      return 0;
+    };
+  }
+  static constexpr uint64_t kFar = (uint64_t{5} << 30) + 7;  // 5 GiB and a little
+};
+
+TEST_F(FarPositions, AWrittenFileSeeksBackToAPositionItNotedPastFourGiB) {
+  // What the caller-log rewrite does at its commit: it notes where its
+  // closing lines start, and when lines came in meanwhile writes them there.
+  MemoryFiles()[kText] = "old\r\n";
+  TextFile f;
+  ReplaceTextFile(f, S(kText));
+  const uint64_t start = (uint64_t{4} << 30) - 3;  // the closing lines start 3 bytes short of 4 GiB
+  SeekTextFile(f, start);
+  WriteText(f, S("late line"));
+  const uint64_t closingAt = TextFilePosition(f);
+  EXPECT_EQ(closingAt, start + 9);
+  WriteText(f, S("closing lines"));
+  EXPECT_EQ(TextFilePosition(f), start + 22);
+  SeekTextFile(f, closingAt);
+  EXPECT_EQ(g_seeks, (std::vector<uint64_t>{start, start + 9}));
+  EXPECT_EQ(g_written, 22u);
+  AbandonFile(f);
+}
+
+TEST_F(FarPositions, ReadingStartsAndGoesOnPastFourGiB) {
+  // The status step reads the new log from its end-marker line on.
+  MemoryFiles()[kText] = "\x11\r\nabc\r\n";
+  TextFile f;
+  OpenTextForReadingAt(f, S(kText), kFar, false);
+  EXPECT_EQ(Of(ReadText(f, 255)), "\x11");
+  SkipLine(f);
+  EXPECT_EQ(TextFilePosition(f), kFar + 3);
+  SkipLine(f);
+  EXPECT_EQ(TextFilePosition(f), kFar + 8);
+  SeekTextFile(f, TextFilePosition(f));
+  EXPECT_EQ(g_seeks, (std::vector<uint64_t>{kFar, kFar + 8}));
+  CloseFile(f);
+}
+
 // A replacement that lost bytes never takes the old file's place, however it
 // is closed, even where the host would commit it: it is thrown away, and the
 // close fails with the write's error.
@@ -375,7 +434,7 @@ TEST_F(Files, RecordsMoveOnByTheirSize) {
   EXPECT_EQ(Bytes(rec, 4), "cccc");
   ReadRecord(r, rec);
   EXPECT_EQ(Bytes(rec, 4), "bbbb");
-  WriteRecordPart(r, 2, 1, "XY", 2);
+  WriteRecordPart(r, 2, 1, "XY", "dd", 2);
   CloseFile(r);
   EXPECT_EQ(MemoryFiles()[kRecords], "ccccbbbbdXYd");
   EXPECT_EQ(MemoryOpenHandles(), 0);

@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::string kConfig = "C:\\BBS\\vezi_zu.cfg";
+const std::string kConfig = "vezi_zu.cfg";
 const std::string kLog = "C:\\BBS\\callers.log";
 const std::string kAgain = "CALLERS.LOG was changed by another program, starting again.";
 
@@ -84,7 +84,6 @@ class LogWrittenMeanwhile : public MemoryRunTest {
     TakeIoError();
     ClearRecordedConsole();
     g_hider = HiderState{};
-    g_hider.StartDir = S("C:\\BBS");
     MemoryFiles()[kConfig] = Crlf({"C:\\BBS", "Sysop", "Ghost Rider", "bob", "My Board", "5", "2", "3", "8", "9",
                                    "1", "0", "4", "C:\\BBS", "C:\\BBS"});
     MemoryFiles()[kLog] = kOld;

@@ -12,6 +12,7 @@
 #include "str_testing.h"
 #include "last_callers.h"
 #include "memory_files.h"
+#include "test_host.h"
 
 namespace {
 
@@ -102,8 +103,9 @@ TEST_F(LastCallersFile, OnlyTheFirst1288BytesAreReadAndWritten) {
   LastCallersRecord r;
   ReadLastCallers(f, r);
   EXPECT_EQ(Bytes(r), old.substr(0, 1288));
+  const LastCallersRecord was = r;
   Store(r.slots[0], S("New caller"));
-  WriteLastCallers(f, r);
+  WriteLastCallers(f, r, was);
   CloseFile(f);
   const std::string& now = MemoryFiles()[kPath];
   EXPECT_EQ(now.size(), 1300u);
@@ -120,8 +122,9 @@ TEST_F(LastCallersFile, AShorterTextKeepsTheSlotsOldBytesPastIt) {
   ASSERT_EQ(OpenLastCallers(f, S(kPath)), 0);
   LastCallersRecord r;
   ReadLastCallers(f, r);
+  const LastCallersRecord was = r;
   Store(r.slots[2], S("xyz"));
-  WriteLastCallers(f, r);
+  WriteLastCallers(f, r, was);
   CloseFile(f);
   std::string want = old;
   want[322] = 3;
@@ -150,6 +153,50 @@ TEST_F(LastCallersFileDeathTest, AFileOfOneByteTooFewStopsWith100) {
         }
       },
       ::testing::ExitedWithCode(100), "^Runtime error 100 at ");
+}
+
+// A write cut short at a file-size limit puts its first bytes in and then
+// fails (EFBIG): the record as read goes back over them, and the run stops
+// with the write's own error and words, also when putting it back fails.
+uint32_t g_cutAt;  // the bytes the first write puts in before it fails; 0: the second fails too
+int g_writes;
+HostWriteEntry* g_memoryWrite;
+
+uint16_t WriteCutShort(HostHandle h, const uint8_t* buf, uint32_t n) {
+  if (++g_writes == 1) {
+    g_memoryWrite(h, buf, g_cutAt);
+    return DiskFull;
+  }
+  if (g_cutAt == 0) return WriteFault;
+  return g_memoryWrite(h, buf, n);
+}
+
+void WriteEveryoneOver() {
+  RecordFile f;
+  if (OpenLastCallers(f, S(kPath)) != 0) return;
+  LastCallersRecord r;
+  ReadLastCallers(f, r);
+  const LastCallersRecord was = r;
+  for (auto& slot : r.slots) Store(slot, S("Bram Ostler"));
+  WriteLastCallers(f, r, was);
+}
+
+class LastCallersCutShort : public MemoryRunTest {};
+
+TEST_F(LastCallersCutShort, LeavesTheRecordAsRead) {
+  const std::string old = Pattern(1300);
+  g_memoryWrite = g_host.write;
+  g_host.write = WriteCutShort;
+  g_host.lastErrorDetail = [] { return g_writes == 1 ? S("File too large") : S("Other words"); };
+  for (uint32_t cut : {290u, 0u}) {
+    MemoryFiles()[kPath] = old;
+    g_cutAt = cut;
+    g_writes = 0;
+    EXPECT_EQ(RunCatchingStop(WriteEveryoneOver), 101) << cut;
+    EXPECT_EQ(CaughtReport(), "Runtime error 101 at WriteRecord C:\\BBS\\laston.dat (File too large).\r\n");
+    EXPECT_EQ(MemoryFiles()[kPath], old) << cut;
+    EXPECT_EQ(g_writes, 2);
+  }
 }
 
 // The stop is off for the open alone: what follows stops again.

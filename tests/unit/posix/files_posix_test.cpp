@@ -277,6 +277,31 @@ TEST_F(FilesPosix, ReadWriteSeekAndTruncate) {
   EXPECT_EQ(g_host.close(h), 0);
 }
 
+// A sparse file past 4 GiB: a seek reaches its last bytes, not those 4 GiB
+// before them; a position the system's offsets cannot hold fails, the handle
+// staying where it was.
+TEST_F(FilesPosix, SeeksPastFourGiBReachTheirByte) {
+  const int fd = ::open("big.log", O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  const uint64_t far = (uint64_t{4} << 30) + 4096;
+  ASSERT_EQ(pwrite(fd, "far", 3, static_cast<off_t>(far)), 3);
+  ASSERT_EQ(pwrite(fd, "near", 4, 4096), 4);
+  ASSERT_EQ(::close(fd), 0);
+  HostHandle h = NoHostHandle;
+  ASSERT_EQ(g_host.open(P("big.log"), Existing, 0, &h), 0);
+  uint8_t buf[4];
+  uint32_t got = 0;
+  EXPECT_EQ(g_host.seek(h, far), 0);
+  EXPECT_EQ(g_host.read(h, buf, 4, &got), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), got), "far");
+  EXPECT_EQ(g_host.seek(h, 4096), 0);
+  EXPECT_EQ(g_host.seek(h, ~uint64_t{0}), GeneralFailure);
+  EXPECT_EQ(Of(g_host.lastErrorDetail()), strerror(EOVERFLOW));
+  EXPECT_EQ(g_host.read(h, buf, 4, &got), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), got), "near");
+  EXPECT_EQ(g_host.close(h), 0);
+}
+
 TEST_F(FilesPosix, NamesIgnoreAsciiCase) {
   ASSERT_EQ(mkdir("BBS", 0755), 0);
   PutFile("BBS/LASTON.DAT", "board");
