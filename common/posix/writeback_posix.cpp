@@ -23,8 +23,10 @@
 namespace {
 
 // The thread's stack, so that nothing is taken from the heap; the thread
-// calls only fdatasync and the semaphores.
-alignas(64) unsigned char g_stack[64 * 1024];
+// calls only fdatasync and the semaphores. It must be at least the C
+// library's least stack (PTHREAD_STACK_MIN), or the thread is never started:
+// that is 16 KiB on a PC but 128 KiB on arm64, whose pages may be 64 KiB.
+alignas(64) unsigned char g_stack[256 * 1024];
 
 pthread_t g_thread;
 bool g_started = false;  // the thread runs
