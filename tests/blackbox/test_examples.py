@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 from board import (BIN, ROOT, BoardTestCase, _env, caller_line, code, crlf, dos_path, faked_date, laston, needs_tool,
-                   posix_only, program_file, run)
+                   posix_only, program_file, run, runnable)
 
 EXAMPLES = os.path.join(ROOT, "examples")
 
@@ -133,7 +133,9 @@ class ExampleSchedules(BoardTestCase):
     def pointed(self, data):
         if isinstance(data, str):
             data = data.encode()
-        data = data.replace(b"/usr/bin/", (BIN + "/").encode())
+        # The programs of the build, run as this host runs them (through the
+        # emulator for another architecture's build).
+        data = data.replace(b"/usr/bin/", " ".join(runnable(BIN + "/")).encode())
         data = data.replace(b"/var/log/bbs-tools", self.logs.encode())
         return data.replace(b"/srv/bbs", self.path("bbs").encode())
 
@@ -207,7 +209,7 @@ class ExampleSchedules(BoardTestCase):
                 self.assertTrue(output.startswith("append:" + "/var/log/" + s["LogsDirectory"] + "/"))
                 log = self.pointed(output[len("append:"):]).decode()
                 with open(log, "ab") as out:
-                    p = subprocess.run([*faked_date("2026-12-21 10:00:00"), self.pointed(s["ExecStart"]).decode()],
+                    p = subprocess.run([*faked_date("2026-12-21 10:00:00"), *self.pointed(s["ExecStart"]).decode().split()],
                                        cwd=self.pointed(s["WorkingDirectory"]).decode(), stdin=subprocess.DEVNULL,
                                        stdout=out, env=_env(), timeout=60)
                 self.assertEqual(p.returncode, 0)

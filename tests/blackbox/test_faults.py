@@ -32,7 +32,8 @@ import subprocess
 import sys
 import unittest
 
-from board import FIXED_DATE, TEST_BIN, BIN, BoardTestCase, _env, caller_line, crlf, dos_path, faked_date, slot
+from board import (FIXED_DATE, TEST_BIN, BIN, BoardTestCase, _env, caller_line, crlf, dos_path, faked_date, runnable,
+                   slot)
 
 BOARD_FILES = ("laston.dat", "callers.log", "status.dat")
 CONFIG_NOT_FOUND = "Config file not found, please read the docs."
@@ -178,7 +179,7 @@ def run_faulted(program, root, plan):
     env = _env()
     env["FAULT_TRACE"] = trace
     exe = os.path.join(TEST_BIN, "fault_" + program)
-    p = subprocess.run([*faked_date(FIXED_DATE), exe, *args], cwd=root,
+    p = subprocess.run([*faked_date(FIXED_DATE), *runnable(exe), *args], cwd=root,
                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                        env=env, timeout=120)
     calls = []
@@ -336,7 +337,7 @@ class FaultCase(BoardTestCase):
 
     def assert_real_program_agrees(self, program, root, clean):
         """The test program is the real program: the same console and files."""
-        p = subprocess.run([*faked_date(FIXED_DATE), os.path.join(BIN, program)],
+        p = subprocess.run([*faked_date(FIXED_DATE), *runnable(os.path.join(BIN, program))],
                            cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, env=_env(), timeout=120)
         self.assertEqual(p.returncode, 0)
