@@ -5,6 +5,7 @@ sample board with the same console, files and exit codes as the build's, and
 the arm64 and armhf ones, run here under qemu-user, with the same as amd64's,
 byte for byte, on the sample board and on a caller log of 100,000 lines."""
 import ctypes
+import functools
 import glob
 import gzip
 import os
@@ -175,7 +176,10 @@ class DebTest(unittest.TestCase):
             old = board.BIN, board.RUNNER
             board.BIN, board.RUNNER = bin_dir, words
             try:
-                r = (board.run_on_terminal(program, where, args=args, keys=b"x") if terminal
+                # colorizer waits for a key at its end; hider reads none (a key
+                # pressed while it runs would only be echoed).
+                keys = b"x" if program == "colorizer" else None
+                r = (board.run_on_terminal(program, where, args=args, keys=keys) if terminal
                      else board.run(program, where, args=args))
             finally:
                 board.BIN, board.RUNNER = old
@@ -269,12 +273,17 @@ def board_with_a_long_log(where):
     """The sample board with a caller log of 100,000 callers (the hidden
     ones among them, new users, every column filled)."""
     sample_board(where)
+    with open(os.path.join(where, "CALLERS.LOG"), "wb") as f:
+        f.write(long_log())
+
+
+@functools.cache
+def long_log():
     names = ("Ezra Voss", "Sysop Rook", "Dot Pellam", "Ada Quill", "Cyd Marrow")
     bauds = ("2400", "9600", "KB", "14400", "28800")
     lines = [caller_line(1 + n % 99999, "*" if n % 7 == 0 else " ", names[n % 5], bauds[n % 4], 1 + n % 9,
                          new_user=n % 11 == 0) for n in range(100000)]
-    with open(os.path.join(where, "CALLERS.LOG"), "wb") as f:
-        f.write(crlf("The board's callers", "", "Call#   Name", *lines))
+    return crlf("The board's callers", "", "Call#   Name") + b"".join(line + b"\r\n" for line in lines)
 
 
 def directory_positions_exceed_32_bits(path):
