@@ -160,11 +160,11 @@ class DebTest(unittest.TestCase):
                 for line in shown.stdout.splitlines():
                     self.assertLessEqual(len(line), 80, line)
 
-    def run_each(self, program, places, args=(), terminal=False, lay_out=None):
+    def run_each(self, program, places, args=(), terminal=False, lay_out=None, date=board.FIXED_DATE):
         """program from each of places ((bin directory, runner) pairs), each
         on a fresh board laid out by lay_out (the sample board by default) in
-        the same directory: (output, exit code, board files) of each run,
-        and the board's files before the runs."""
+        the same directory, under date: (output, exit code, board files) of
+        each run, and the board's files before the runs."""
         work = tempfile.mkdtemp(prefix="release-board-")
         self.addCleanup(shutil.rmtree, work, ignore_errors=True)
         where = os.path.join(work, "board")
@@ -179,8 +179,8 @@ class DebTest(unittest.TestCase):
                 # colorizer waits for a key at its end; hider reads none (a key
                 # pressed while it runs would only be echoed).
                 keys = b"x" if program == "colorizer" else None
-                r = (board.run_on_terminal(program, where, args=args, keys=keys) if terminal
-                     else board.run(program, where, args=args))
+                r = (board.run_on_terminal(program, where, date=date, args=args, keys=keys) if terminal
+                     else board.run(program, where, date=date, args=args))
             finally:
                 board.BIN, board.RUNNER = old
             results.append((r.output, r.code, snapshot(where)))
@@ -218,16 +218,20 @@ class DebTest(unittest.TestCase):
     def test_every_architecture_gives_amd64s_results(self):
         # Console bytes, exit code and board files, byte for byte, of every
         # run: on the sample board on a pipe and on a terminal, with every
-        # kind of command line, and hider and colorizer on a caller log of
-        # 100,000 lines.
-        cases = [(program, (), terminal, None) for program in PROGRAMS for terminal in (False, True)]
-        cases += [(program, args, False, None) for program in PROGRAMS for args, _, _ in answers(program)]
-        cases += [(program, (), False, board_with_a_long_log) for program in PROGRAMS]
+        # kind of command line, hider and colorizer on a caller log of
+        # 100,000 lines, and on a date past the end of a 32-bit clock
+        # (19 January 2038).
+        cases = [(program, (), terminal, None, board.FIXED_DATE)
+                 for program in PROGRAMS for terminal in (False, True)]
+        cases += [(program, args, False, None, board.FIXED_DATE) for program in PROGRAMS
+                  for args, _, _ in answers(program)]
+        cases += [(program, (), False, board_with_a_long_log, board.FIXED_DATE) for program in PROGRAMS]
+        cases += [(program, (), False, None, "2040-02-29 10:00:00") for program in PROGRAMS]
         figures = {arch: [0, 0] for arch in ARCHITECTURES[1:]}
-        for program, args, terminal, lay_out in cases:
+        for program, args, terminal, lay_out, date in cases:
             places = [self.packaged(arch) for arch in ARCHITECTURES]
-            with self.subTest(program=program, args=args, terminal=terminal, long_log=lay_out is not None):
-                results, before = self.run_each(program, places, args, terminal, lay_out)
+            with self.subTest(program=program, args=args, terminal=terminal, long_log=lay_out is not None, date=date):
+                results, before = self.run_each(program, places, args, terminal, lay_out, date)
                 amd64 = results[0]
                 if not args:
                     self.assertEqual(amd64[1], 0)
