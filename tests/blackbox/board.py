@@ -46,12 +46,6 @@ WINDOWS = EXE_SUFFIX.lower() == ".exe"
 EMULATED = bool(RUNNER) and not WINDOWS
 
 
-def not_emulated(reason):
-    """Skips a test (or a test class) whose measure or set-up is the
-    emulator's rather than the program's, when the programs run under one."""
-    return unittest.skipIf(EMULATED, f"not under an emulator: {reason}")
-
-
 def posix_only(reason):
     """Skips a test (or a test class) of a POSIX-only feature when the
     programs under test are the Windows build."""
