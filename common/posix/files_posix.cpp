@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -173,12 +174,14 @@ int NameUnnamed(int slot) {
 }
 
 // The process id in a temporary file's name for the file name, or 0 when
-// entry is no such name.
-long TempOwner(const char* entry, const char* name) {
+// entry is no such name. Up to ten digits, read in 64 bits on every machine
+// (a long has 32 on armhf); a number past the system's process ids is the
+// caller's to judge.
+int64_t TempOwner(const char* entry, const char* name) {
   const size_t n = strlen(name);
   if (strncmp(entry, name, n) != 0 || entry[n] != '.') return 0;
   const char* p = entry + n + 1;
-  long pid = 0;
+  int64_t pid = 0;
   int digits = 0;
   for (; *p >= '0' && *p <= '9' && digits < 10; ++p, ++digits) pid = pid * 10 + (*p - '0');
   if (digits == 0) return 0;
@@ -198,10 +201,13 @@ long TempOwner(const char* entry, const char* name) {
 void SweepLeftoverTemps(const char* dir, const char* name) {
   DIR* d = opendir(dir);
   if (d == nullptr) return;
-  const long self = static_cast<long>(getpid());
+  const int64_t self = getpid();
   for (dirent* e = readdir(d); e != nullptr; e = readdir(d)) {
-    const long pid = TempOwner(e->d_name, name);
-    if (pid <= 0 || pid == self || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const int64_t pid = TempOwner(e->d_name, name);
+    if (pid <= 0 || pid == self) continue;
+    // A number past pid_t's 32 bits names no process (cut to them, it could
+    // name one that runs).
+    if (pid <= INT32_MAX && (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
     char path[PosixPathCapacity];
     const int k = snprintf(path, sizeof path, "%s/%s", dir, e->d_name);
     struct stat st;

@@ -23,7 +23,9 @@
 namespace {
 
 // The thread's stack, so that nothing is taken from the heap; the thread
-// calls only fdatasync and the semaphores. A sanitizer's runtime keeps its
+// calls only fdatasync and the semaphores. It must be at least the C
+// library's least stack (PTHREAD_STACK_MIN), or the thread is never started:
+// that is 16 KiB on a PC but 128 KiB on arm64, whose pages may be 64 KiB. A sanitizer's runtime keeps its
 // own records of a thread on its stack (ThreadSanitizer's take about 900
 // KiB): a build with one gives the thread room for them.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)  // g++, and clang
@@ -36,7 +38,7 @@ namespace {
 #ifdef BOARD_SYNC_STACK_FOR_SANITIZER
 constexpr size_t SyncStackSize = 4 << 20;
 #else
-constexpr size_t SyncStackSize = 64 << 10;
+constexpr size_t SyncStackSize = 256 << 10;
 #endif
 alignas(64) unsigned char g_stack[SyncStackSize];
 

@@ -38,6 +38,12 @@ DRIVE = os.environ.get("BOARD_DRIVE", "C")
 # The programs are Windows executables: permission bits, owners, symbolic
 # links, a scratch root (chroot) and the terminal (pty) are not theirs.
 WINDOWS = EXE_SUFFIX.lower() == ".exe"
+# The programs are another architecture's Linux programs (arm64, armhf), run
+# through qemu-user: BOARD_RUNNER="qemu-arm -U LD_PRELOAD" (tools/test-
+# architectures; the preloaded libfaketime fakes the emulator's clock, which
+# is the program's). What the emulator's own process adds (its memory, the
+# libraries it loads) is not the program's.
+EMULATED = bool(RUNNER) and not WINDOWS
 
 
 def posix_only(reason):
@@ -76,6 +82,12 @@ SANITIZED = os.environ.get("BOARD_SANITIZE", "").upper() in ("1", "ON", "TRUE")
 def program_file(program):
     """The built program's file: BIN/program, with the executables' suffix."""
     return os.path.join(BIN, program + EXE_SUFFIX)
+
+
+def runnable(exe):
+    """The words that run the program file exe as this host runs the
+    programs under test: through RUNNER, when there is one."""
+    return [*RUNNER, exe]
 
 # The date every run sees unless a test says otherwise: a Monday.
 FIXED_DATE = "2026-12-21 10:00:00"
@@ -252,8 +264,8 @@ def command(program, date=FIXED_DATE, args=()):
     """The command line of a built program under a fixed date, with args."""
     exe = program_file(program)
     if date is None:
-        return [*RUNNER, exe, *args]
-    return [*faked_date(date), *RUNNER, exe, *args]
+        return [*runnable(exe), *args]
+    return [*faked_date(date), *runnable(exe), *args]
 
 
 def run(program, cwd, date=FIXED_DATE, stdin=subprocess.DEVNULL, timeout=60, args=()):
@@ -629,6 +641,8 @@ def scratch_root(test, program):
         test.skipTest("a root of its own (chroot) needs root")
     if SANITIZED:
         test.skipTest("the sanitizer runtime needs /proc, which the scratch root lacks")
+    if EMULATED:
+        test.skipTest("the emulator and the programs' own C library would have to be in the scratch root")
     root = ScratchRoot(program)
     test.addCleanup(root.close)
     return root

@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 from board import (BIN, ROOT, BoardTestCase, _env, caller_line, code, crlf, dos_path, faked_date, laston, needs_tool,
-                   posix_only, program_file, run)
+                   posix_only, program_file, run, runnable)
 
 EXAMPLES = os.path.join(ROOT, "examples")
 
@@ -134,7 +134,9 @@ class ExampleSchedules(BoardTestCase):
     def pointed(self, data):
         if isinstance(data, str):
             data = data.encode()
-        data = data.replace(b"/usr/bin/", (BIN + "/").encode())
+        # The programs of the build, run as this host runs them (through the
+        # emulator for another architecture's build).
+        data = data.replace(b"/usr/bin/", " ".join(runnable(BIN + "/")).encode())
         data = data.replace(b"/var/log/bbs-tools", self.logs.encode())
         return data.replace(b"/srv/bbs", self.path("bbs").encode())
 
@@ -208,7 +210,7 @@ class ExampleSchedules(BoardTestCase):
                 # LogsDirectory= fails the first start (systemd opens it first).
                 self.assertEqual(s["StandardOutput"], "journal")
                 self.assertNotIn("LogsDirectory", s)
-                p = subprocess.run([*faked_date("2026-12-21 10:00:00"), self.pointed(s["ExecStart"]).decode()],
+                p = subprocess.run([*faked_date("2026-12-21 10:00:00"), *self.pointed(s["ExecStart"]).decode().split()],
                                    cwd=self.pointed(s["WorkingDirectory"]).decode(), stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, env=_env(), timeout=60)
                 self.assertEqual(p.returncode, 0)

@@ -43,8 +43,8 @@ import subprocess
 import sys
 import unittest
 
-from board import (FIXED_DATE, TEST_BIN, BIN, BoardTestCase, PtyRun, _env, caller_line, crlf, dos_path, faked_date, slot,
-                   terminal_screen)
+from board import (FIXED_DATE, TEST_BIN, BIN, BoardTestCase, PtyRun, _env, caller_line, crlf, dos_path, faked_date, runnable,
+                   slot, terminal_screen)
 
 BOARD_FILES = ("laston.dat", "callers.log", "status.dat")
 CONFIG_NOT_FOUND = "Config file not found, please read the docs."
@@ -194,7 +194,7 @@ def run_faulted(program, root, plan, args=(), temp=None):
     if temp is not None:
         env["TMPDIR"] = temp
     exe = os.path.join(TEST_BIN, "fault_" + program)
-    p = subprocess.run([*faked_date(FIXED_DATE), exe, *args], cwd=root,
+    p = subprocess.run([*faked_date(FIXED_DATE), *runnable(exe), *args], cwd=root,
                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                        env=env, timeout=120)
     calls = []
@@ -367,7 +367,7 @@ class FaultCase(BoardTestCase):
 
     def assert_real_program_agrees(self, program, root, clean):
         """The test program is the real program: the same console and files."""
-        p = subprocess.run([*faked_date(FIXED_DATE), os.path.join(BIN, program)],
+        p = subprocess.run([*faked_date(FIXED_DATE), *runnable(os.path.join(BIN, program))],
                            cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, env=_env(), timeout=120)
         self.assertEqual(p.returncode, 0)

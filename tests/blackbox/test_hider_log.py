@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import unittest
 
-from board import SANITIZED, _env, caller_line, code, command, crlf
+from board import EMULATED, SANITIZED, _env, caller_line, code, command, crlf
 from test_hider import (HIDDEN, OLD_HEAD, RULE, HiderCase, colored, expected_log, pad)
 
 NAME_ONE = pad(b"Caller One", 45)   # columns 9-53 of the line of "Caller One"
@@ -266,7 +266,7 @@ class LongLogTest(HiderCase):
                                                    b"2400 " + TAIL))
         self.assertEqual(lines[4 + count:], [code(3) + RULE, b"\x11", b""])
         # The whole log is never held: a table of 300 lines does not grow.
-        if timer and not SANITIZED:
+        if timer and not SANITIZED and not EMULATED:  # the emulator's memory is not the program's
             self.assertLess(int(p.stderr.split()[-1]), 16 * 1024, "kilobytes of memory at most")
 
     def test_long_log_with_the_hidden_people_only(self):

@@ -17,7 +17,7 @@ import time
 import unittest
 
 import board
-from board import DOS_COLOURS, RUNNER, _env, blink, emulate
+from board import DOS_COLOURS, _env, blink, emulate
 
 DEMO = os.path.join(board.TEST_BIN, "console_demo" + board.EXE_SUFFIX)
 TIMEOUT = 20
@@ -58,7 +58,7 @@ if pid == 0:
     signal.signal(signal.SIGTTOU, signal.SIG_IGN)
     os.tcsetpgrp(0, os.getpgrp())
     signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-    os.execv(demo[0], demo)
+    os.execvp(demo[0], demo)
 os.write(tell, b"%d" % pid)
 os.close(tell)
 _, status = os.waitpid(pid, 0)
@@ -71,7 +71,7 @@ class DemoOnPty(board.PtyRun):
     the stand-in for a job-control shell, its pid in job."""
 
     def __init__(self, *args, job_shell=False):
-        command, fds = [DEMO, *args], ()
+        command, fds = [*board.runnable(DEMO), *args], ()
         if job_shell:
             pid_r, pid_w = os.pipe()
             command, fds = [sys.executable, "-c", JOB_SHELL, str(pid_w), *command], (pid_w,)
@@ -108,7 +108,7 @@ class DemoOnPty(board.PtyRun):
 def demo(*args, **kwargs):
     """console_demo with its console on a pipe, run as board.py runs the
     programs (under Wine for the Windows build)."""
-    return subprocess.run([*RUNNER, DEMO, *args], stdout=subprocess.PIPE, env=_env(), timeout=60, **kwargs)
+    return subprocess.run([*board.runnable(DEMO), *args], stdout=subprocess.PIPE, env=_env(), timeout=60, **kwargs)
 
 
 class RedirectedConsoleChecks:
@@ -178,6 +178,8 @@ class TerminalTest(RedirectedConsoleChecks, unittest.TestCase):
                 signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMAX)
         for sig in ends:
             with self.subTest(signal=signal.Signals(sig).name):
+                if board.EMULATED and sig == signal.SIGRTMIN:
+                    self.skipTest("qemu-user keeps this machine's first real-time signal for itself")
                 run = self.run_pty("wait")
                 run.wait_until(lambda: run.raw() and b"press a key" in run.out)
                 attrs = run.screen().cursor.attrs
@@ -217,7 +219,7 @@ class TerminalTest(RedirectedConsoleChecks, unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="board dir ") as where:
             days = [datetime.date.today().isoformat()]
             start = time.monotonic()
-            done = subprocess.run([DEMO, "system"], cwd=where, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            done = subprocess.run([*board.runnable(DEMO), "system"], cwd=where, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                   timeout=TIMEOUT)
             self.assertGreaterEqual(time.monotonic() - start, 0.3)
             days.append(datetime.date.today().isoformat())
@@ -226,7 +228,7 @@ class TerminalTest(RedirectedConsoleChecks, unittest.TestCase):
             self.assertEqual(lines[:2], ["wait", "C:" + os.path.realpath(where).replace("/", "\\")])
             self.assertIn(lines[2], days)
             self.assertEqual(lines[3:], ["Runtime error 002 at C:\\←[2J¢.", ""])
-        self.assertEqual(subprocess.run([DEMO, "system"], cwd="/", stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        self.assertEqual(subprocess.run([*board.runnable(DEMO), "system"], cwd="/", stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         timeout=TIMEOUT).stdout.split(b"\n")[1], b"C:\\")
         # On a terminal, what was written shows before the pause.
         run = self.run_pty("system")

@@ -57,11 +57,21 @@ FAKE_UID_NOW=0 exec "$@"
 [ "$1" = -u ] && { echo "${FAKE_UID_NOW:-$FAKE_UID}"; exit 0; }
 exit 1
 ''',
+    # The machine's own architecture and those added to dpkg's list, one a
+    # line of $STATE/foreign.
+    "dpkg": r'''
+case $1 in
+  --print-architecture) echo amd64 ;;
+  --print-foreign-architectures) /usr/bin/cat "$STATE/foreign" 2>/dev/null || true ;;
+  --add-architecture) echo "dpkg $* (uid ${FAKE_UID_NOW:-$FAKE_UID})" >> "$STATE/log"; echo "$2" >> "$STATE/foreign" ;;
+  *) exit 2 ;;
+esac
+''',
     "cmake": 'echo "cmake $*" >> "$STATE/log"',
     "ctest": 'echo "ctest $*" >> "$STATE/log"',
 }
 # The real commands the two scripts need besides the stand-ins.
-REAL = ("bash", "dirname", "nproc", "true")
+REAL = ("bash", "dirname", "nproc", "true", "grep")
 
 
 class NeedDebianPackagesTest(unittest.TestCase):
@@ -102,6 +112,20 @@ class NeedDebianPackagesTest(unittest.TestCase):
             env["APT_FAILS"] = "1"
         p = subprocess.run([os.path.join(self.project, "run-tests")], env=env, stdin=subprocess.DEVNULL,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
+        with open(os.path.join(self.state, "log")) as f:
+            log = f.read().splitlines()
+        return p.returncode, p.stderr, log
+
+    def need(self, packages, installed, uid, foreign=()):
+        """tools/need-debian-packages itself, asked for packages."""
+        with open(os.path.join(self.state, "installed"), "w") as f:
+            f.write("".join(p + "\n" for p in installed))
+        with open(os.path.join(self.state, "foreign"), "w") as f:
+            f.write("".join(a + "\n" for a in foreign))
+        env = {"PATH": self.bin, "STATE": self.state, "FAKE_UID": str(uid), "HOME": self.work}
+        p = subprocess.run([os.path.join(self.project, "tools", "need-debian-packages"), "make-release", *packages],
+                           env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           text=True, timeout=60)
         with open(os.path.join(self.state, "log")) as f:
             log = f.read().splitlines()
         return p.returncode, p.stderr, log
@@ -152,6 +176,24 @@ class NeedDebianPackagesTest(unittest.TestCase):
         code, err, log = self.run_tests(have, uid=0, apt_fails=True)
         self.assertEqual(code, 100)
         self.assertEqual(self.built(log), [])
+
+    def test_a_package_of_another_architecture_adds_the_architecture_first(self):
+        # arm64 is on dpkg's list already, armhf is not; amd64 is the machine's.
+        wanted = ["libc6:arm64", "libc6:armhf", "libc6:amd64", "qemu-user"]
+        code, err, log = self.need(wanted, installed=[], uid=0, foreign=["arm64"])
+        self.assertEqual(code, 0, err)
+        self.assertEqual(log, ["dpkg --add-architecture armhf (uid 0)", "apt-get update (uid 0)",
+                               "apt-get install -y --no-install-recommends " + " ".join(wanted) + " (uid 0)"])
+        code, err, log = self.need(["libc6:armhf"], installed=["libc6:armhf"], uid=0)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(log[3:], [], "installed already, yet something was run")
+
+    def test_a_user_without_a_way_to_install_is_told_to_add_the_architecture(self):
+        code, err, log = self.need(["libc6:armhf", "qemu-user"], installed=[], uid=1000)
+        self.assertEqual(code, 1)
+        self.assertEqual(err, "make-release: missing Debian packages: libc6:armhf qemu-user; install them with: "
+                              "sudo dpkg --add-architecture armhf && sudo apt-get install libc6:armhf qemu-user\n")
+        self.assertEqual(log, ["sudo -n true"], "something besides asking sudo was run")
 
 
 if __name__ == "__main__":

@@ -629,7 +629,10 @@ TEST_F(FilesPosix, LeftoverTempsOfGoneProcessesAreRemoved) {
   ASSERT_EQ(waitpid(child, nullptr, 0), child);  // its id is free now
   const std::string gone = std::to_string(child), alive = std::to_string(getppid());
   PutFile("CALLERS.LOG", "old");
-  const Names left = {"CALLERS.LOG." + gone + ".tmp", "CALLERS.LOG." + gone + ".3.tmp"};
+  // Numbers no process can have are gone too: 2^32 + 1 (which cut to 32
+  // bits is process 1, which runs) and ten digits (past a 32-bit long).
+  const Names left = {"CALLERS.LOG." + gone + ".tmp", "CALLERS.LOG." + gone + ".3.tmp",
+                      "CALLERS.LOG.4294967297.tmp", "CALLERS.LOG.9999999999.tmp"};
   const Names kept = {"CALLERS.LOG." + alive + ".tmp",     // a run still going
                       "OTHER.LOG." + gone + ".tmp",        // another file's
                       "CALLERS.LOG." + gone + ".tmp.bak",  // not of the pattern
