@@ -538,7 +538,7 @@ class ReportOnALineOfItsOwnTest(BoardTestCase):
         for program, lay_out in self.CASES:
             with self.subTest(program=program):
                 root, n = self.failing_write(program, lay_out)
-                p = subprocess.run([*faked_date(FIXED_DATE), os.path.join(TEST_BIN, "fault_" + program),
+                p = subprocess.run([*faked_date(FIXED_DATE), *runnable(os.path.join(TEST_BIN, "fault_" + program)),
                                     "fail", str(n), "101", "midline"], cwd=root, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=_env(), timeout=60)
                 self.assertEqual(p.returncode, 101)
@@ -550,7 +550,7 @@ class ReportOnALineOfItsOwnTest(BoardTestCase):
         for program, lay_out in self.CASES:
             with self.subTest(program=program):
                 root, n = self.failing_write(program, lay_out)
-                with PtyRun([*faked_date(FIXED_DATE), os.path.join(TEST_BIN, "fault_" + program),
+                with PtyRun([*faked_date(FIXED_DATE), *runnable(os.path.join(TEST_BIN, "fault_" + program)),
                              "fail", str(n), "101", "midline"], rows=60, cwd=root, env=_env()) as pty_run:
                     pty_run.wait_until(lambda: pty_run.proc.poll() is not None, 60, f"the end of {program}")
                     pty_run.read_for(0.2)
