@@ -2,6 +2,7 @@
 // Windows file handles, with the board's sharing modes enforced by the
 // system, and the safe replacement through which CALLERS.LOG is rewritten
 // without ever being lost.
+#include "../replacement_name.h"
 #include "host_win32.h"
 #include "paths_win32.h"
 
@@ -160,28 +161,14 @@ DWORD ReadSecurity(const wchar_t* path) {
   return 0;
 }
 
-// Appends ".<pid>.tmp" or ".<pid>.<attempt>.tmp" to the target's path.
+// The target's path with the suffix of a new file (replacement_name.h) for
+// process pid and attempt.
 bool TempName(wchar_t* out, const wchar_t* target, DWORD pid, int attempt) {
   out[0] = 0;
-  wchar_t tail[40];
-  int k = 0;
-  auto number = [&](DWORD v) {
-    wchar_t d[12];
-    int m = 0;
-    do {
-      d[m++] = static_cast<wchar_t>(L'0' + v % 10);
-      v /= 10;
-    } while (v > 0);
-    while (m > 0) tail[k++] = d[--m];
-  };
-  tail[k++] = L'.';
-  number(pid);
-  if (attempt > 0) {
-    tail[k++] = L'.';
-    number(static_cast<DWORD>(attempt));
-  }
-  for (const wchar_t* p = L".tmp"; *p; ++p) tail[k++] = *p;
-  tail[k] = 0;
+  char suffix[ReplacementSuffixCapacity];
+  wchar_t tail[ReplacementSuffixCapacity];
+  const int n = ReplacementSuffix(pid, attempt, suffix);
+  for (int i = 0; i <= n; ++i) tail[i] = static_cast<wchar_t>(suffix[i]);  // ASCII
   return Win32Append(out, target) && Win32Append(out, tail);
 }
 
@@ -295,7 +282,8 @@ uint16_t Win32Close(HostHandle h) {
   return ok ? 0 : Win32Fail(e, Win32Step::Write);
 }
 
-// The replacement writes the new file as "<name>.<pid>.tmp" beside the old
+// The replacement writes the new file as "<name>.~rewrite-<pid>~.tmp"
+// (replacement_name.h) beside the old
 // one and moves it over the old one only once it is on the disk, in one
 // rename: at every moment the old or the new file is complete under the
 // name. The old file's attributes (hidden, system, archive) and permissions
@@ -353,7 +341,7 @@ uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
   const DWORD pid = GetCurrentProcessId();
   HANDLE h = INVALID_HANDLE_VALUE;
   DWORD e = ERROR_FILE_EXISTS;
-  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+  for (int attempt = 0; attempt <= ReplacementAttempts && h == INVALID_HANDLE_VALUE; ++attempt) {
     if (!TempName(f.temp, f.target, pid, attempt)) {
       e = ERROR_FILENAME_EXCED_RANGE;
       break;

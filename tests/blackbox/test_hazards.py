@@ -281,6 +281,39 @@ class KillTest(HiderCase):
         self.hide()
         self.assertEqual(self.listing("BBS"), BOARD_FILES)
 
+    def test_only_the_programs_own_leftovers_are_swept(self):
+        # A leftover of a killed run, whose process is gone, goes; the sysop's
+        # own files of similar names stay, bare numbers of no live process
+        # among them.
+        gone = _gone_pid()
+        leftover = f"CALLERS.LOG.~rewrite-{gone}~.tmp"
+        sysops = ["CALLERS.LOG.20261221.tmp", "CALLERS.LOG.99999.tmp", f"CALLERS.LOG.{gone}.tmp",
+                  f"CALLERS.LOG.{gone}.2.tmp", f"callers.log.~rewrite-{gone}~.tmp.old"]
+        for program in ("hider", "colorizer"):
+            with self.subTest(program=program):
+                self.write_config(self.config())
+                with open(self.path("zudavaz.cfg"), "wb") as f:
+                    f.write(crlf("My Board", *"1234567", dos_path(self.data)))
+                self.write_laston(*SLOTS)
+                self.write_log(raw=make_log(5))
+                self.write_status()
+                for name in [leftover, *sysops]:
+                    self.write("BBS/" + name, b"the sysop's own\r\n")
+                code, out, err = finish(start(program, self.board))
+                self.assertEqual((code, err), (0, b""), out[-300:])
+                self.assertEqual(self.listing("BBS"), sorted(BOARD_FILES + sysops))
+                for name in sysops:
+                    self.assertEqual(self.read_bbs(name), b"the sysop's own\r\n")
+                for name in sysops:
+                    os.remove(self.path("BBS/" + name))
+
+
+def _gone_pid():
+    """The id of a process that has ended (and is not yet reused)."""
+    p = subprocess.Popen(["true"])
+    p.wait()
+    return p.pid
+
 
 @posix_only("access lists and extended attributes")
 class AttributeTest(HiderCase):
