@@ -18,6 +18,7 @@ HostReplaceAbortEntry DosReplaceAbort;
 HostFileStateEntry DosFileState;
 HostReplaceGuardEntry DosReplaceGuard;
 HostLastErrorDetailEntry DosLastErrorDetail;
+HostLastFailureStopsEntry DosLastFailureStops;
 /// Throws away the temporary file of a replacement still pending.
 void DosAbandonReplacements();
 

@@ -122,13 +122,18 @@ int CheckLinksForRoot(const char* native) {
   return PosixCheckLinkOwners(native);
 }
 
+// The step at which a path's resolution failed.
+PosixStep StepOf(const PosixResolved& r) {
+  return r.listing ? PosixStep::Listing : r.inDirectory ? PosixStep::Directory : PosixStep::Open;
+}
+
 // What every open and replacement starts with: a free handle slot, and the
 // native path of path, its links checked for root. 0 or the DOS error.
 uint16_t PrepareOpen(const Str& path, int* slot, char* native) {
   *slot = FreeSlot();
   if (*slot < 0) return PosixFail(EMFILE, PosixStep::Open);
   const PosixResolved r = PosixResolvePath(path, native);
-  if (r.error != 0) return PosixFail(r.error, r.inDirectory ? PosixStep::Directory : PosixStep::Open);
+  if (r.error != 0) return PosixFail(r.error, StepOf(r));
   const int linkError = CheckLinksForRoot(native);
   return linkError == 0 ? 0 : PosixFail(linkError, PosixStep::Open);
 }
@@ -657,8 +662,8 @@ uint16_t PosixFileState(const Str& path, HostFileState* out) {
   *out = HostFileState{false, 0, 0, 0, 0};
   char native[PosixPathCapacity];
   const PosixResolved r = PosixResolvePath(path, native);
-  if (r.error == ENOENT || r.error == ENOTDIR) return 0;
-  if (r.error != 0) return PosixFail(r.error, r.inDirectory ? PosixStep::Directory : PosixStep::Open);
+  if (!r.listing && (r.error == ENOENT || r.error == ENOTDIR)) return 0;
+  if (r.error != 0) return PosixFail(r.error, StepOf(r));
   const int e = StateOf(native, out);
   return e == 0 ? 0 : PosixFail(e, PosixStep::Open);
 }

@@ -102,3 +102,7 @@ Str Win32LastErrorDetail() {
   }
   return s;
 }
+
+// Windows finds a name whatever its case by itself, and its links are the
+// system's to check: no failure here hides whether a file is there.
+bool Win32LastFailureStops() { return false; }

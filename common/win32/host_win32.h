@@ -19,6 +19,7 @@ uint16_t Win32Fail(DWORD err, Win32Step step);
 /// Win32Fail of GetLastError().
 uint16_t Win32FailLast(Win32Step step);
 HostLastErrorDetailEntry Win32LastErrorDetail;
+HostLastFailureStopsEntry Win32LastFailureStops;
 
 // Files and the safe replacement (files_win32.cpp).
 HostOpenEntry Win32Open;

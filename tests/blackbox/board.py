@@ -248,9 +248,31 @@ def faked_date(date, speed=50):
     return ["env", f"LD_PRELOAD={FAKETIME_LIB}", f"FAKETIME={clock}"]
 
 
-def command(program, date=FIXED_DATE, args=()):
-    """The command line of a built program under a fixed date, with args."""
-    exe = program_file(program)
+_programs_for_any_user = []
+
+
+def program_for_any_user(program):
+    """A copy of the built program that every user may run: the build lies
+    where the checkout does, and a checkout in root's home (mode 0700) is
+    out of other users' reach. The copies live in one directory of the
+    process's own, removed at its end."""
+    if not _programs_for_any_user:
+        where = tempfile.mkdtemp(prefix="board-programs-")
+        atexit.register(shutil.rmtree, where, ignore_errors=True)
+        os.chmod(where, 0o755)
+        _programs_for_any_user.append(where)
+    copy = os.path.join(_programs_for_any_user[0], program + EXE_SUFFIX)
+    if not os.path.exists(copy):
+        shutil.copy2(program_file(program), copy + ".part")
+        os.chmod(copy + ".part", 0o755)
+        os.rename(copy + ".part", copy)
+    return copy
+
+
+def command(program, date=FIXED_DATE, args=(), any_user=False):
+    """The command line of a built program under a fixed date, with args;
+    any_user: of a copy that every user may run (program_for_any_user)."""
+    exe = program_for_any_user(program) if any_user else program_file(program)
     if date is None:
         return [*RUNNER, exe, *args]
     return [*faked_date(date), *RUNNER, exe, *args]

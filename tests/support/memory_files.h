@@ -32,7 +32,7 @@ enum class MemoryCall { Open, Read, Write, Seek, Close, ReplaceBegin, ReplaceCom
 
 /// Puts the memory layer in place of the host's file entries (open, read,
 /// write, seek, close, replaceBegin, replaceCommit, replaceAbort, fileState,
-/// replaceGuard, lastErrorDetail) and starts it empty: no files, no handles, every count 0,
+/// replaceGuard, lastErrorDetail, lastFailureStops) and starts it empty: no files, no handles, every count 0,
 /// no planned failure, reads unlimited. (A HostPatch puts the host's back.)
 void InstallMemoryFiles();
 
@@ -48,8 +48,9 @@ void SetMemoryReadChunk(uint32_t n);
 /// program would act at that moment (it may change MemoryFiles()).
 void BeforeMemoryCall(MemoryCall kind, int nth, std::function<void()> action);
 /// Makes the nth call of kind (counted from 1 since InstallMemoryFiles) fail
-/// with error, doing nothing else; afterwards lastErrorDetail reports detail.
-void FailMemoryCall(MemoryCall kind, int nth, uint16_t error, const std::string& detail = "");
+/// with error, doing nothing else; afterwards lastErrorDetail reports detail,
+/// and lastFailureStops stops.
+void FailMemoryCall(MemoryCall kind, int nth, uint16_t error, const std::string& detail = "", bool stops = false);
 /// How many calls of kind were made since InstallMemoryFiles.
 int MemoryCallCount(MemoryCall kind);
 /// The mode byte of the latest open call.
