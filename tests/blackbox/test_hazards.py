@@ -17,7 +17,7 @@ import time
 import unittest
 
 from board import (run, run_with_open_held, FIXED_DATE, _env, caller_line, command, crlf, dos_path, laston, posix_only,
-                   read_only_mount, root_only, snapshot)
+                   read_only_mount, root_only, snapshot, SANITIZED)
 from test_hider import OLD_HEAD, HiderCase, colored, expected_log, pad, text_lines
 
 SLOTS = ("812: Caller One, Sample Net", "77: Caller Two #12")
@@ -424,6 +424,34 @@ class UnlistableDirectoryTest(HiderCase):
                 if code:
                     self.assertEqual(snapshot(self.data, modes=False), before)
                 self.assertEqual(sorted(os.listdir(self.data)), sorted(names))
+
+    @unittest.skipIf(SANITIZED, "the sanitizers' own memory does not fit a small data limit")
+    def test_no_memory_for_the_listing(self):
+        # ulimit -d: the smallest data limit under which colorizer starts at
+        # all leaves no room for the buffer a directory listing takes.
+        names = ("LASTON.DAT", "Callers.Log", "STATUS.DAT")
+        self.lay_out(names)
+
+        def colorize(kib):
+            def limit():
+                resource.setrlimit(resource.RLIMIT_DATA, (kib << 10, kib << 10))
+            return finish(start("colorizer", self.board, preexec_fn=limit, date=None))
+
+        low, high = 64, 1 << 16  # KiB: too little to start; plenty
+        self.assertIn(b"Colorizer", colorize(high)[1])
+        while high - low > 4:
+            middle = (low + high) // 2
+            if b"Colorizer" in colorize(middle)[1]:
+                high = middle
+            else:
+                low = middle
+        before = self.lay_out(names)  # as the runs of the search left it
+        code, out, err = colorize(high)
+        self.assertEqual((code, err), (8, b""), out[-300:])
+        self.assertEqual(out.decode().rstrip("\n").rsplit("\n", 1)[-1],
+                         "Runtime error 008 at FileState " + dos_path(self.data) +
+                         "\\callers.log (Cannot list the directory: Cannot allocate memory).")
+        self.assertEqual(snapshot(self.data, modes=False), before)
 
 
 @posix_only("owners, groups and other users")
