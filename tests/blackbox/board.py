@@ -12,6 +12,7 @@ import glob
 import os
 import select
 import shutil
+import signal
 import stat
 import struct
 import subprocess
@@ -20,6 +21,17 @@ import termios
 import threading
 import time
 import unittest
+
+# A suite started in the background by a script ("./run-tests & ./run-tests &")
+# inherits Ctrl-C and Ctrl-\ (SIGINT, SIGQUIT) ignored, as a shell without job
+# control gives every background command, and the programs keep a signal
+# ignored that they were started with (as under nohup). They are run as from
+# a terminal, where those signals end them: the default is put back here, in
+# the process that starts them all.
+if signal.getsignal(signal.SIGINT) == signal.SIG_IGN:
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+if signal.getsignal(signal.SIGQUIT) == signal.SIG_IGN:
+    signal.signal(signal.SIGQUIT, signal.SIG_DFL)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
