@@ -10,21 +10,33 @@ namespace {
 bool g_automaticStop = true;
 uint16_t g_ioError = 0;
 
-// Takes the outcome of one host call: true when it failed. Under the
-// automatic stop a failure ends the program here.
-bool Failed(uint16_t code, const char* operation, const Str& name) {
-  if (code == 0) return false;
-  if (g_automaticStop) RuntimeError(code, operation, name);
+// Takes a failure (code not 0): under the automatic stop, or when it must
+// stop, it ends the program here; otherwise it is kept for TakeIoError.
+// Returns true.
+bool Stop(uint16_t code, const char* operation, const Str& name, const Str& detail, bool mustStop) {
+  if (g_automaticStop || mustStop) RuntimeError(code, operation, name, detail);
   if (g_ioError == 0) g_ioError = code;
   return true;
 }
 
-// Failed, for a failure whose host detail was taken before other calls.
+// Takes the outcome of one host call: true when it failed. A failure that
+// the host says no caller may take for a missing file (lastFailureStops)
+// stops the program even with the stop off: a caller that switched it off
+// only ever learns of the failures it foresees.
+bool Failed(uint16_t code, const char* operation, const Str& name) {
+  return code != 0 && Stop(code, operation, name, g_host.lastErrorDetail(), g_host.lastFailureStops());
+}
+
+// Failed, for a write's failure whose host detail was taken before other
+// calls.
 bool Failed(uint16_t code, const char* operation, const Str& name, const Str& detail) {
-  if (code == 0) return false;
-  if (g_automaticStop) RuntimeError(code, operation, name, detail);
-  if (g_ioError == 0) g_ioError = code;
-  return true;
+  return code != 0 && Stop(code, operation, name, detail, false);
+}
+
+// A failure of the files' own rules (a short record, no number), no host
+// call's.
+void OwnFailure(uint16_t code, const char* operation, const Str& name) {
+  Stop(code, operation, name, g_host.lastErrorDetail(), false);
 }
 
 Str Digits3(uint16_t n) {
@@ -326,7 +338,7 @@ int32_t ReadInteger(TextFile& f) {
   int error;
   ReadNumber(t, &value, &error);
   if (error != 0) {
-    Failed(InvalidNumber, "ReadInteger", f.name);
+    OwnFailure(InvalidNumber, "ReadInteger", f.name);
     return 0;
   }
   return value;
@@ -432,7 +444,7 @@ void ReadRecord(RecordFile& f, void* record) {
     if (got == 0) break;
     done += got;
   }
-  if (done < f.size) Failed(DiskReadError, "ReadRecord", f.name);
+  if (done < f.size) OwnFailure(DiskReadError, "ReadRecord", f.name);
 }
 
 void WriteRecord(RecordFile& f, const void* record) {

@@ -25,6 +25,7 @@ enum DosError : uint16_t {
   TooManyOpenFiles = 4,
   AccessDenied = 5,      // also a read-only file, a directory or device opened as a file
   InvalidHandle = 6,
+  NotEnoughMemory = 8,
   InvalidDrive = 15,
   WriteProtected = 19,
   DriveNotReady = 21,
@@ -108,6 +109,7 @@ using HostPauseEntry = void(uint32_t ms);
 using HostCurrentDirectoryEntry = Str();
 using HostReportEntry = void(const Str& text);
 using HostLastErrorDetailEntry = Str();
+using HostLastFailureStopsEntry = bool();
 using HostExitEntry = void(uint8_t code);
 using HostArgumentCountEntry = uint8_t();
 using HostArgumentEntry = Str(uint8_t index);
@@ -180,6 +182,13 @@ struct Host {
   /// A short text about the host error behind the last failing file call, for
   /// the report ("No space left on device"); empty when there is none.
   HostLastErrorDetailEntry* lastErrorDetail;
+  /// True when the last failing file call could not tell whether its file
+  /// is there (a directory of the path could not be listed to find the
+  /// name's spelling) or refused a file that is there to keep the files safe
+  /// (a symbolic link root does not follow): a failure that no caller may
+  /// take for a missing or unusable file, so that it stops the program even
+  /// where the caller foresees that the call may fail.
+  HostLastFailureStopsEntry* lastFailureStops;
   /// Ends the program with code: abandons any replacement not committed,
   /// removes any file created new and not closed yet, restores the terminal
   /// and flushes the console. Never returns.

@@ -526,3 +526,7 @@ Str DosLastErrorDetail() {
   }
   return s;
 }
+
+// DOS finds a name whatever its case by itself and has no links: no failure
+// here hides whether a file is there.
+bool DosLastFailureStops() { return false; }

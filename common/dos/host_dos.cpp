@@ -21,6 +21,7 @@ Host g_host = {
     .currentDirectory = DosCurrentDirectory,
     .report = DosReport,
     .lastErrorDetail = DosLastErrorDetail,
+    .lastFailureStops = DosLastFailureStops,
     .exit = DosExit,
     .argumentCount = DosArgumentCount,
     .argument = DosArgument,

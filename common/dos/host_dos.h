@@ -19,6 +19,7 @@ HostFileStateEntry DosFileState;
 HostReplaceGuardEntry DosReplaceGuard;
 HostScratchFileEntry DosScratchFile;
 HostLastErrorDetailEntry DosLastErrorDetail;
+HostLastFailureStopsEntry DosLastFailureStops;
 /// Throws away the temporary file of a replacement still pending, and the
 /// scratch file.
 void DosAbandonReplacements();

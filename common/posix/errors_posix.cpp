@@ -13,6 +13,8 @@ namespace {
 // errno of the last failing call (or one of the host's own failures), for
 // PosixLastErrorDetail; 0 until one fails.
 int g_lastErrno = 0;
+// The last failing call failed at a listing (PosixStep::Listing).
+bool g_lastListing = false;
 
 }  // namespace
 
@@ -21,6 +23,7 @@ int g_lastErrno = 0;
 // missing directory.
 uint16_t PosixFail(int err, PosixStep step) {
   g_lastErrno = err;
+  g_lastListing = step == PosixStep::Listing;
   switch (err) {
     case ENOENT:
       return step == PosixStep::Directory ? PathNotFound : FileNotFound;
@@ -38,6 +41,8 @@ uint16_t PosixFail(int err, PosixStep step) {
     case EMFILE:
     case ENFILE:
       return TooManyOpenFiles;
+    case ENOMEM:
+      return NotEnoughMemory;
     case EBADF:
       return InvalidHandle;
     case PosixCommitBusy:
@@ -55,17 +60,23 @@ uint16_t PosixFail(int err, PosixStep step) {
   }
 }
 
+// A directory that cannot be listed hides whether a name is there in
+// another case; root refuses another user's link to a file that is there.
+bool PosixLastFailureStops() { return g_lastErrno != 0 && (g_lastListing || g_lastErrno == PosixForeignLink); }
+
 Str PosixLastErrorDetail() {
   Str s;
   s.len = 0;
   if (g_lastErrno == 0) return s;
+  const char* prefix = g_lastListing ? "Cannot list the directory: " : "";
+  while (s.len < 255 && prefix[s.len] != 0) {
+    s.ch[s.len] = static_cast<uint8_t>(prefix[s.len]);
+    ++s.len;
+  }
   const char* text = g_lastErrno == PosixNotRegularFile ? "Not a regular file"
                      : g_lastErrno == PosixForeignLink  ? "Symbolic link owned by another user"
                      : g_lastErrno == PosixCommitBusy   ? "Another program is replacing a file here"
                                                         : strerror(g_lastErrno);
-  while (s.len < 255 && text[s.len] != 0) {
-    s.ch[s.len] = static_cast<uint8_t>(text[s.len]);
-    ++s.len;
-  }
+  for (; s.len < 255 && *text != 0; ++text) s.ch[s.len++] = static_cast<uint8_t>(*text);
   return s;
 }

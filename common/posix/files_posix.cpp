@@ -18,6 +18,7 @@
 #include <atomic>
 #include <limits>
 
+#include "../replacement_name.h"
 #include "host_posix.h"
 #include "paths_posix.h"
 
@@ -133,23 +134,28 @@ int CheckLinksForRoot(const char* native) {
   return PosixCheckLinkOwners(native);
 }
 
+// The step at which a path's resolution failed.
+PosixStep StepOf(const PosixResolved& r) {
+  return r.listing ? PosixStep::Listing : r.inDirectory ? PosixStep::Directory : PosixStep::Open;
+}
+
 // What every open and replacement starts with: a free handle slot, and the
 // native path of path, its links checked for root. 0 or the DOS error.
 uint16_t PrepareOpen(const Str& path, int* slot, char* native) {
   *slot = FreeSlot();
   if (*slot < 0) return PosixFail(EMFILE, PosixStep::Open);
   const PosixResolved r = PosixResolvePath(path, native);
-  if (r.error != 0) return PosixFail(r.error, r.inDirectory ? PosixStep::Directory : PosixStep::Open);
+  if (r.error != 0) return PosixFail(r.error, StepOf(r));
   const int linkError = CheckLinksForRoot(native);
   return linkError == 0 ? 0 : PosixFail(linkError, PosixStep::Open);
 }
 
-// The name of a replacement's temporary file while it has one:
-// "<target>.<pid>.tmp", or "<target>.<pid>.<attempt>.tmp" when that is taken.
+// The name of a replacement's temporary file while it has one (see
+// replacement_name.h), for this process and attempt.
 bool TempName(char* temp, const char* target, int attempt) {
-  const long pid = static_cast<long>(getpid());
-  const int k = attempt == 0 ? snprintf(temp, PosixPathCapacity, "%s.%ld.tmp", target, pid)
-                             : snprintf(temp, PosixPathCapacity, "%s.%ld.%d.tmp", target, pid, attempt);
+  char suffix[ReplacementSuffixCapacity];
+  ReplacementSuffix(static_cast<uint32_t>(getpid()), attempt, suffix);
+  const int k = snprintf(temp, PosixPathCapacity, "%s%s", target, suffix);
   return k >= 0 && static_cast<size_t>(k) < PosixPathCapacity;
 }
 
@@ -159,7 +165,7 @@ bool TempName(char* temp, const char* target, int attempt) {
 int NameUnnamed(int slot) {
   char self[64];
   snprintf(self, sizeof self, "/proc/self/fd/%d", g_files[slot].fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt <= ReplacementAttempts; ++attempt) {
     if (!TempName(g_newFilePath[slot], g_targetPath[slot], attempt)) return ENAMETOOLONG;
     int done = linkat(AT_FDCWD, self, AT_FDCWD, g_newFilePath[slot], AT_SYMLINK_FOLLOW);
     if (done != 0 && errno == ENOENT)
@@ -173,28 +179,9 @@ int NameUnnamed(int slot) {
   return EEXIST;
 }
 
-// The process id in a temporary file's name for the file name, or 0 when
-// entry is no such name. Up to ten digits, read in 64 bits on every machine
-// (a long has 32 on armhf); a number past the system's process ids is the
-// caller's to judge.
-int64_t TempOwner(const char* entry, const char* name) {
-  const size_t n = strlen(name);
-  if (strncmp(entry, name, n) != 0 || entry[n] != '.') return 0;
-  const char* p = entry + n + 1;
-  int64_t pid = 0;
-  int digits = 0;
-  for (; *p >= '0' && *p <= '9' && digits < 10; ++p, ++digits) pid = pid * 10 + (*p - '0');
-  if (digits == 0) return 0;
-  if (*p == '.' && p[1] >= '0' && p[1] <= '9') {  // an attempt number
-    ++p;
-    for (int k = 0; *p >= '0' && *p <= '9' && k < 4; ++p, ++k) {
-    }
-  }
-  return strcmp(p, ".tmp") == 0 ? pid : 0;
-}
-
-// Removes the temporary files of name in dir that a replacement of another
-// run left when it was killed in the instant between naming the new file and
+// Removes the temporary files of name in dir (those of replacement_name.h's
+// form, and no other name) that a replacement of another run left when it
+// was killed in the instant between naming the new file and
 // renaming it (or, on a file system without unnamed files, at any moment of
 // its writing): those whose process is gone. A process that still runs, of
 // this user or another, keeps its file.
@@ -203,11 +190,10 @@ void SweepLeftoverTemps(const char* dir, const char* name) {
   if (d == nullptr) return;
   const int64_t self = getpid();
   for (dirent* e = readdir(d); e != nullptr; e = readdir(d)) {
-    const int64_t pid = TempOwner(e->d_name, name);
-    if (pid <= 0 || pid == self) continue;
-    // A number past pid_t's 32 bits names no process (cut to them, it could
-    // name one that runs).
-    if (pid <= INT32_MAX && (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+    const uint32_t owner = ReplacementOwner(e->d_name, name);
+    if (owner == 0 || owner > INT32_MAX) continue;  // no pid_t: no process of ours
+    const int64_t pid = owner;
+    if (pid == self || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
     char path[PosixPathCapacity];
     const int k = snprintf(path, sizeof path, "%s/%s", dir, e->d_name);
     struct stat st;
@@ -547,9 +533,9 @@ uint16_t PosixClose(HostHandle h) {
 // the new file is complete under the name. The new file is made without a
 // name (O_TMPFILE), so that a run killed while writing it (SIGKILL, a power
 // cut) leaves nothing behind: the system frees it. It is named
-// "<name>.<pid>.tmp" only at the commit, for the instant before the rename;
-// a file of that form whose process is gone is removed by the next
-// replacement of the same file. Where the file system has no unnamed files
+// "<name>.~rewrite-<pid>~.tmp" (replacement_name.h) only at the commit, for
+// the instant before the rename; a file of that form whose process is gone
+// is removed by the next replacement of the same file. Where the file system has no unnamed files
 // (or /proc, through which they are named, is missing), the new file has that
 // name from the start.
 uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
@@ -588,7 +574,7 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
   int fd = -1;
   if (access("/proc/self/fd", X_OK) == 0) fd = OpenRetrying(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, perms);
   const bool named = fd < 0;
-  for (int attempt = 0; named && attempt < 100; ++attempt) {
+  for (int attempt = 0; named && attempt <= ReplacementAttempts; ++attempt) {
     if (!TempName(temp, target, attempt)) return PosixFail(ENAMETOOLONG, PosixStep::Open);
     fd = OpenRetrying(temp, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, perms);
     if (fd >= 0 || errno != EEXIST) break;
@@ -692,8 +678,8 @@ uint16_t PosixFileState(const Str& path, HostFileState* out) {
   *out = HostFileState{false, 0, 0, 0, 0};
   char native[PosixPathCapacity];
   const PosixResolved r = PosixResolvePath(path, native);
-  if (r.error == ENOENT || r.error == ENOTDIR) return 0;
-  if (r.error != 0) return PosixFail(r.error, r.inDirectory ? PosixStep::Directory : PosixStep::Open);
+  if (!r.listing && (r.error == ENOENT || r.error == ENOTDIR)) return 0;
+  if (r.error != 0) return PosixFail(r.error, StepOf(r));
   const int e = StateOf(native, out);
   return e == 0 ? 0 : PosixFail(e, PosixStep::Open);
 }

@@ -32,6 +32,7 @@ Host g_host = {
     .currentDirectory = PosixCurrentDirectory,
     .report = PosixReport,
     .lastErrorDetail = PosixLastErrorDetail,
+    .lastFailureStops = PosixLastFailureStops,
     .exit = PosixExit,
     .argumentCount = PosixArgumentCount,
     .argument = PosixArgument,

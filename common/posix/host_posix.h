@@ -8,6 +8,7 @@
 // different step.
 enum class PosixStep : uint8_t {
   Directory,  // finding a directory of the path, or creating in it
+  Listing,    // listing a directory to find how a name of the path is spelt
   Open,       // the file itself
   Read,
   Write,      // writing, flushing to the disk, putting a replacement in place
@@ -25,6 +26,7 @@ constexpr int PosixCommitBusy = -3;
 /// (errors_posix.cpp); it also keeps err for PosixLastErrorDetail.
 uint16_t PosixFail(int err, PosixStep step);
 HostLastErrorDetailEntry PosixLastErrorDetail;
+HostLastFailureStopsEntry PosixLastFailureStops;
 
 // Files and the safe replacement (files_posix.cpp).
 HostOpenEntry PosixOpen;

@@ -44,14 +44,18 @@ bool Append(char* out, size_t* len, const char* s, size_t n) {
 // first by plain byte comparison wins, so that the choice does not depend on
 // the order in which the directory happens to list them (the exact spelling,
 // which wins over all of them, has been tried before with lstat). Returns 0
-// when one was found or none exists, the errno of opendir when dir cannot be
-// read; *found tells which.
+// when one was found or none exists, *found telling which, or the errno of
+// opendir or readdir when dir cannot be listed (to the end): then nothing is
+// known about the name.
 int FindCaseVariant(const char* dir, char* name, bool* found) {
   *found = false;
   DIR* d = opendir(dir);
   if (d == nullptr) return errno;
   char best[NAME_MAX + 1];
-  for (dirent* e = readdir(d); e != nullptr; e = readdir(d)) {
+  for (;;) {
+    errno = 0;
+    const dirent* e = readdir(d);
+    if (e == nullptr) break;
     if (!EqualIgnoringCase(e->d_name, name)) continue;
     if (!*found || strcmp(e->d_name, best) < 0) {
       // Equal ignoring case means of the same length as name.
@@ -59,9 +63,37 @@ int FindCaseVariant(const char* dir, char* name, bool* found) {
       *found = true;
     }
   }
+  const int e = errno;  // 0 at the end of the listing
   closedir(d);
+  if (e != 0) {
+    *found = false;
+    return e;
+  }
   if (*found) strcpy(name, best);
   return 0;
+}
+
+// Tries the spelling of the name at out + at (the last component of out) in
+// capitals, the way DOS writes every name. Of all the spellings of a name
+// that differ in case only, that one sorts first by byte comparison, so
+// when it exists it is the variant a listing would choose, and no listing
+// is needed: a board's own files are found in a directory that may be
+// entered but not listed. True when it exists; otherwise out is as it was.
+bool TryCapitals(char* out, size_t at) {
+  char* name = out + at;
+  char given[NAME_MAX + 1];
+  strcpy(given, name);  // the caller checked its length
+  bool changed = false;
+  for (char* c = name; *c != 0; ++c) {
+    if (*c >= 'a' && *c <= 'z') {
+      *c = static_cast<char>(*c - 32);
+      changed = true;
+    }
+  }
+  struct stat st;
+  if (changed && lstat(out, &st) == 0) return true;
+  strcpy(name, given);
+  return false;
 }
 
 }  // namespace
@@ -71,9 +103,9 @@ PosixResolved PosixResolvePath(const Str& path, char* out) {
   const uint8_t* p = path.ch;
   size_t len = 0;
   out[0] = 0;
-  if (n == 0) return {ENOENT, false};
+  if (n == 0) return {ENOENT, false, false};
   for (int i = 0; i < n; ++i)
-    if (p[i] == 0) return {EINVAL, false};  // no such name can exist here
+    if (p[i] == 0) return {EINVAL, false, false};  // no such name can exist here
 
   int i = 0;
   if (n >= 2 && IsLetter(p[0]) && p[1] == ':') {
@@ -92,20 +124,21 @@ PosixResolved PosixResolvePath(const Str& path, char* out) {
     while (i < n && !IsSeparator(p[i])) ++i;
     const bool last = i >= n;
     const size_t nameLen = static_cast<size_t>(i - start);
-    if (nameLen > NAME_MAX) return {ENAMETOOLONG, !last};
+    if (nameLen > NAME_MAX) return {ENAMETOOLONG, !last, false};
 
     const size_t dirLen = len;  // out[0..dirLen) is the directory to look in
-    if (len > 0 && out[len - 1] != '/' && !Append(out, &len, "/", 1)) return {ENAMETOOLONG, !last};
+    if (len > 0 && out[len - 1] != '/' && !Append(out, &len, "/", 1)) return {ENAMETOOLONG, !last, false};
     const size_t nameAt = len;
     if (!Append(out, &len, reinterpret_cast<const char*>(p + start), nameLen))
-      return {ENAMETOOLONG, !last};
+      return {ENAMETOOLONG, !last, false};
 
     char* name = out + nameAt;
     if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
 
     struct stat st;
     if (lstat(out, &st) == 0) continue;  // the exact spelling exists
-    if (errno != ENOENT) return {errno, !last};
+    if (errno != ENOENT) return {errno, !last, false};
+    if (TryCapitals(out, nameAt)) continue;
 
     char dir[PosixPathCapacity];
     if (dirLen == 0) {
@@ -116,17 +149,18 @@ PosixResolved PosixResolvePath(const Str& path, char* out) {
     }
     bool found = false;
     const int e = FindCaseVariant(dir, name, &found);
-    if (e == ENOENT || e == ENOTDIR) return {e, true};  // the directory itself is not there
-    // A directory that cannot be listed has no variants to offer: the name
-    // stays as given.
+    if (e == ENOENT || e == ENOTDIR) return {e, true, false};  // the directory itself is not there
+    // A directory that cannot be listed may hold the name in another case:
+    // neither "not there" nor a name to create.
+    if (e != 0) return {e, !last, true};
     if (found) continue;
-    if (!last) return {ENOENT, true};
+    if (!last) return {ENOENT, true, false};
   }
 
   // A trailing separator names a directory; "/" keeps that for the system.
   if (IsSeparator(p[n - 1]) && out[len - 1] != '/' && !Append(out, &len, "/", 1))
-    return {ENAMETOOLONG, false};
-  return {0, false};
+    return {ENAMETOOLONG, false, false};
+  return {0, false, false};
 }
 
 namespace {

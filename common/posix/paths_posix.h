@@ -29,11 +29,15 @@ struct PosixResolved {
   /// The failure was at a directory component (a missing directory, or a
   /// file where a directory should be), not at the final name.
   bool inDirectory;
+  /// The failure was listing a directory to find a name's spelling (error
+  /// is that of opendir or readdir): whether the name is there is unknown.
+  bool listing;
 };
 
 /// Turns the DOS-style path into a native one in out (PosixPathCapacity
 /// bytes). Each component that exists under a case-variant of its name is
-/// replaced by the spelling on disk; a final name that does not exist in any
+/// replaced by the spelling on disk (found without a listing when the name
+/// exists as spelt or in capitals); a final name that does not exist in any
 /// case is kept as given, so that a new file gets the name the program used.
 /// A path that ends in a separator gives a native path ending in "/" (which
 /// the system then only accepts for a directory). An empty path fails with

@@ -48,6 +48,8 @@ uint16_t Win32Fail(DWORD err, Win32Step step) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
       return SharingViolation;  // held by another program in a mode that excludes this open
+    case Win32CommitBusy:
+      return SharingViolation;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return FileExists;
@@ -77,6 +79,10 @@ Str Win32LastErrorDetail() {
   Str s;
   s.len = 0;
   if (g_lastError == 0) return s;
+  if (g_lastError == Win32CommitBusy) {
+    for (const char* p = "Another program is replacing a file here"; *p; ++p) s.ch[s.len++] = static_cast<uint8_t>(*p);
+    return s;
+  }
   wchar_t text[256];
   DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, g_lastError, 0, text,
                            sizeof text / sizeof text[0], nullptr);
@@ -102,3 +108,7 @@ Str Win32LastErrorDetail() {
   }
   return s;
 }
+
+// Windows finds a name whatever its case by itself, and its links are the
+// system's to check: no failure here hides whether a file is there.
+bool Win32LastFailureStops() { return false; }

@@ -2,6 +2,7 @@
 // Windows file handles, with the board's sharing modes enforced by the
 // system, and the safe replacement through which CALLERS.LOG is rewritten
 // without ever being lost.
+#include "../replacement_name.h"
 #include "host_win32.h"
 #include "paths_win32.h"
 
@@ -160,29 +161,84 @@ DWORD ReadSecurity(const wchar_t* path) {
   return 0;
 }
 
-// Appends ".<pid>.tmp" or ".<pid>.<attempt>.tmp" to the target's path.
+// The target's path with the suffix of a new file (replacement_name.h) for
+// process pid and attempt.
 bool TempName(wchar_t* out, const wchar_t* target, DWORD pid, int attempt) {
   out[0] = 0;
-  wchar_t tail[40];
-  int k = 0;
-  auto number = [&](DWORD v) {
-    wchar_t d[12];
-    int m = 0;
-    do {
-      d[m++] = static_cast<wchar_t>(L'0' + v % 10);
-      v /= 10;
-    } while (v > 0);
-    while (m > 0) tail[k++] = d[--m];
-  };
-  tail[k++] = L'.';
-  number(pid);
-  if (attempt > 0) {
-    tail[k++] = L'.';
-    number(static_cast<DWORD>(attempt));
-  }
-  for (const wchar_t* p = L".tmp"; *p; ++p) tail[k++] = *p;
-  tail[k] = 0;
+  char suffix[ReplacementSuffixCapacity];
+  wchar_t tail[ReplacementSuffixCapacity];
+  const int n = ReplacementSuffix(pid, attempt, suffix);
+  for (int i = 0; i <= n; ++i) tail[i] = static_cast<wchar_t>(suffix[i]);  // ASCII
   return Win32Append(out, target) && Win32Append(out, tail);
+}
+
+// How long a commit waits for another one in the same directory, in
+// milliseconds, before it gives up, the old log kept.
+constexpr DWORD CommitLockWait = 5000;
+
+// The programs commit their replacements in a directory one at a time. Two
+// runs at once (hider and colorizer from two events) could otherwise both
+// find the old log unchanged at their last look and move their new files
+// over it in turn, and the second would put back a log built before the
+// first's: a log made from a LASTON.DAT that hider had just cleaned. The lock
+// is a named mutex of the system, which puts no file into the board's
+// directory; its name is the directory's identity (its volume's serial
+// number and its file index), the same for every path that leads there.
+// Held from the last look at the old file to the end of the move.
+struct CommitLock {
+  HANDLE mutex;
+};
+
+// Appends v as 16 hexadecimal digits to name at *k.
+void PutHex(wchar_t* name, int* k, uint64_t v) {
+  for (int shift = 60; shift >= 0; shift -= 4) name[(*k)++] = L"0123456789abcdef"[(v >> shift) & 15];
+}
+
+// Takes the commit lock of the directory of the file at target. 0, or the
+// Win32 error (Win32CommitBusy when another run held it CommitLockWait).
+DWORD LockCommits(const wchar_t* target, CommitLock* lock) {
+  lock->mutex = nullptr;
+  wchar_t dir[Win32PathCapacity];
+  dir[0] = 0;
+  Win32Append(dir, target);
+  DWORD cut = Win32Length(dir);
+  while (cut > 0 && dir[cut - 1] != L'\\') --cut;
+  if (cut == 0) return ERROR_PATH_NOT_FOUND;
+  dir[cut] = 0;  // the directory with its "\"
+  HANDLE d = CreateFileW(dir, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (d == INVALID_HANDLE_VALUE) return GetLastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(d, &info) != 0;
+  const DWORD e = known ? 0 : GetLastError();
+  CloseHandle(d);
+  if (!known) return e;
+  // Global: runs in other sessions (a service, another console) take turns
+  // too.
+  wchar_t name[64];
+  int k = 0;
+  for (const wchar_t* p = L"Global\\board-commits-"; *p; ++p) name[k++] = *p;
+  PutHex(name, &k, info.dwVolumeSerialNumber);
+  name[k++] = L'-';
+  PutHex(name, &k, static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow);
+  name[k] = 0;
+  lock->mutex = CreateMutexW(nullptr, FALSE, name);
+  if (lock->mutex == nullptr) return GetLastError();
+  // A run that ended while holding the lock (killed) leaves it abandoned:
+  // the next one simply has it.
+  const DWORD got = WaitForSingleObject(lock->mutex, CommitLockWait);
+  if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED) return 0;
+  const DWORD why = got == WAIT_TIMEOUT ? Win32CommitBusy : GetLastError();
+  CloseHandle(lock->mutex);
+  lock->mutex = nullptr;
+  return why;
+}
+
+void UnlockCommits(CommitLock* lock) {
+  if (lock->mutex == nullptr) return;
+  ReleaseMutex(lock->mutex);
+  CloseHandle(lock->mutex);
+  lock->mutex = nullptr;
 }
 
 }  // namespace
@@ -297,7 +353,8 @@ uint16_t Win32Close(HostHandle h) {
   return ok ? 0 : Win32Fail(e, Win32Step::Write);
 }
 
-// The replacement writes the new file as "<name>.<pid>.tmp" beside the old
+// The replacement writes the new file as "<name>.~rewrite-<pid>~.tmp"
+// (replacement_name.h) beside the old
 // one and moves it over the old one only once it is on the disk, in one
 // rename: at every moment the old or the new file is complete under the
 // name. The old file's attributes (hidden, system, archive) and permissions
@@ -355,7 +412,7 @@ uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
   const DWORD pid = GetCurrentProcessId();
   HANDLE h = INVALID_HANDLE_VALUE;
   DWORD e = ERROR_FILE_EXISTS;
-  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+  for (int attempt = 0; attempt <= ReplacementAttempts && h == INVALID_HANDLE_VALUE; ++attempt) {
     if (!TempName(f.temp, f.target, pid, attempt)) {
       e = ERROR_FILENAME_EXCED_RANGE;
       break;
@@ -395,20 +452,28 @@ uint16_t Win32ReplaceCommit(HostHandle h) {
   // goes: the new file on the disk, then kept, then closed.
   DWORD e = 0;
   if (!FlushFileBuffers(f->h)) e = GetLastError();
-  // Another program may have written to the old file or put another in its
-  // place while the new one was written: then the new file stays pending.
-  if (e == 0 && TargetChanged(h)) return HostFileChanged;
-  if (e == 0 && f->armed && !SetDeleteOnClose(f->h, false)) e = GetLastError();
+  CommitLock lock;
+  if (e == 0) e = LockCommits(f->target, &lock);
   if (e != 0) {
     DropNewFile(h);
     return Win32Fail(e, Win32Step::Write);
   }
-  f->armed = false;
-  const bool closed = CloseHandle(f->h) != 0;
-  f->h = INVALID_HANDLE_VALUE;
-  if (!closed) e = GetLastError();
+  // Another program may have written to the old file or put another in its
+  // place while the new one was written: then the new file stays pending.
+  if (TargetChanged(h)) {
+    UnlockCommits(&lock);
+    return HostFileChanged;
+  }
+  if (f->armed && !SetDeleteOnClose(f->h, false)) e = GetLastError();
+  if (e == 0) {
+    f->armed = false;
+    const bool closed = CloseHandle(f->h) != 0;
+    f->h = INVALID_HANDLE_VALUE;
+    if (!closed) e = GetLastError();
+  }
   if (e == 0 && !MoveFileExW(f->temp, f->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     e = GetLastError();
+  UnlockCommits(&lock);
   if (e != 0) {
     DropNewFile(h);
     return Win32Fail(e, Win32Step::Write);

@@ -21,6 +21,7 @@ Host g_host = {
     .currentDirectory = Win32CurrentDirectory,
     .report = Win32Report,
     .lastErrorDetail = Win32LastErrorDetail,
+    .lastFailureStops = Win32LastFailureStops,
     .exit = Win32Exit,
     .argumentCount = Win32ArgumentCount,
     .argument = Win32Argument,

@@ -13,12 +13,18 @@ enum class Win32Step : uint8_t {
   Write,  // writing, flushing to the disk, putting a replacement in place
 };
 
+/// A failure of the host's own: another run of the programs kept the
+/// directory's commit lock too long (files_win32.cpp). Bit 29 marks an
+/// error code as an application's, never the system's.
+constexpr DWORD Win32CommitBusy = 0x20000001;
+
 // The one translation from Win32 error codes to the DOS numbers of host.h
 // (errors_win32.cpp); it also keeps err for Win32LastErrorDetail.
 uint16_t Win32Fail(DWORD err, Win32Step step);
 /// Win32Fail of GetLastError().
 uint16_t Win32FailLast(Win32Step step);
 HostLastErrorDetailEntry Win32LastErrorDetail;
+HostLastFailureStopsEntry Win32LastFailureStops;
 
 // Files and the safe replacement (files_win32.cpp).
 HostOpenEntry Win32Open;

@@ -12,6 +12,7 @@ import glob
 import os
 import select
 import shutil
+import signal
 import stat
 import struct
 import subprocess
@@ -20,6 +21,17 @@ import termios
 import threading
 import time
 import unittest
+
+# A suite started in the background by a script ("./run-tests & ./run-tests &")
+# inherits Ctrl-C and Ctrl-\ (SIGINT, SIGQUIT) ignored, as a shell without job
+# control gives every background command, and the programs keep a signal
+# ignored that they were started with (as under nohup). They are run as from
+# a terminal, where those signals end them: the default is put back here, in
+# the process that starts them all.
+if signal.getsignal(signal.SIGINT) == signal.SIG_IGN:
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+if signal.getsignal(signal.SIGQUIT) == signal.SIG_IGN:
+    signal.signal(signal.SIGQUIT, signal.SIG_DFL)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -260,9 +272,31 @@ def faked_date(date, speed=50):
     return ["env", f"LD_PRELOAD={FAKETIME_LIB}", f"FAKETIME={clock}"]
 
 
-def command(program, date=FIXED_DATE, args=()):
-    """The command line of a built program under a fixed date, with args."""
-    exe = program_file(program)
+_programs_for_any_user = []
+
+
+def program_for_any_user(program):
+    """A copy of the built program that every user may run: the build lies
+    where the checkout does, and a checkout in root's home (mode 0700) is
+    out of other users' reach. The copies live in one directory of the
+    process's own, removed at its end."""
+    if not _programs_for_any_user:
+        where = tempfile.mkdtemp(prefix="board-programs-")
+        atexit.register(shutil.rmtree, where, ignore_errors=True)
+        os.chmod(where, 0o755)
+        _programs_for_any_user.append(where)
+    copy = os.path.join(_programs_for_any_user[0], program + EXE_SUFFIX)
+    if not os.path.exists(copy):
+        shutil.copy2(program_file(program), copy + ".part")
+        os.chmod(copy + ".part", 0o755)
+        os.rename(copy + ".part", copy)
+    return copy
+
+
+def command(program, date=FIXED_DATE, args=(), any_user=False):
+    """The command line of a built program under a fixed date, with args;
+    any_user: of a copy that every user may run (program_for_any_user)."""
+    exe = program_for_any_user(program) if any_user else program_file(program)
     if date is None:
         return [*runnable(exe), *args]
     return [*faked_date(date), *runnable(exe), *args]

@@ -16,8 +16,8 @@ import subprocess
 import time
 import unittest
 
-from board import (run_with_open_held, FIXED_DATE, _env, caller_line, command, crlf, dos_path, laston, posix_only,
-                   read_only_mount, root_only, snapshot)
+from board import (run, run_with_open_held, FIXED_DATE, _env, caller_line, command, crlf, dos_path, laston, posix_only,
+                   read_only_mount, root_only, snapshot, SANITIZED)
 from test_hider import OLD_HEAD, HiderCase, colored, expected_log, pad, text_lines
 
 SLOTS = ("812: Caller One, Sample Net", "77: Caller Two #12")
@@ -40,8 +40,9 @@ def start(program, cwd, preexec_fn=None, stdin=subprocess.DEVNULL, stdout=subpro
           date=FIXED_DATE):
     """Starts a built program as the sysop does, under the fixed date (None:
     today, without libfaketime); user (uid, gid, groups) runs it as that user
-    through setpriv."""
-    args = command(program, date)
+    through setpriv, from a copy that user can reach wherever the checkout
+    lies."""
+    args = command(program, date, any_user=user is not None)
     if user is not None:
         uid, gid, groups = user
         args = ["setpriv", f"--reuid={uid}", f"--regid={gid}",
@@ -281,6 +282,39 @@ class KillTest(HiderCase):
         self.hide()
         self.assertEqual(self.listing("BBS"), BOARD_FILES)
 
+    def test_only_the_programs_own_leftovers_are_swept(self):
+        # A leftover of a killed run, whose process is gone, goes; the sysop's
+        # own files of similar names stay, bare numbers of no live process
+        # among them.
+        gone = _gone_pid()
+        leftover = f"CALLERS.LOG.~rewrite-{gone}~.tmp"
+        sysops = ["CALLERS.LOG.20261221.tmp", "CALLERS.LOG.99999.tmp", f"CALLERS.LOG.{gone}.tmp",
+                  f"CALLERS.LOG.{gone}.2.tmp", f"callers.log.~rewrite-{gone}~.tmp.old"]
+        for program in ("hider", "colorizer"):
+            with self.subTest(program=program):
+                self.write_config(self.config())
+                with open(self.path("zudavaz.cfg"), "wb") as f:
+                    f.write(crlf("My Board", *"1234567", dos_path(self.data)))
+                self.write_laston(*SLOTS)
+                self.write_log(raw=make_log(5))
+                self.write_status()
+                for name in [leftover, *sysops]:
+                    self.write("BBS/" + name, b"the sysop's own\r\n")
+                code, out, err = finish(start(program, self.board))
+                self.assertEqual((code, err), (0, b""), out[-300:])
+                self.assertEqual(self.listing("BBS"), sorted(BOARD_FILES + sysops))
+                for name in sysops:
+                    self.assertEqual(self.read_bbs(name), b"the sysop's own\r\n")
+                for name in sysops:
+                    os.remove(self.path("BBS/" + name))
+
+
+def _gone_pid():
+    """The id of a process that has ended (and is not yet reused)."""
+    p = subprocess.Popen(["true"])
+    p.wait()
+    return p.pid
+
 
 @posix_only("access lists and extended attributes")
 class AttributeTest(HiderCase):
@@ -311,6 +345,113 @@ class AttributeTest(HiderCase):
                 self.assertEqual(os.stat(log).st_mode, mode)
                 shown = subprocess.run(["getfacl", "-n", "-c", log], stdout=subprocess.PIPE, check=True).stdout
                 self.assertIn(b"user:1000:rw-", shown)
+
+
+@posix_only("directory permissions and resource limits")
+class UnlistableDirectoryTest(HiderCase):
+    """A name the programs ask for in another case than the disk's is found
+    by listing its directory. A directory that cannot be listed (no read
+    permission, too many open files) hides whether the name is there: that
+    is a run-time error of its own, never a missing file to report or to
+    create, nor a log that another program replaced. Names as the board
+    writes them, in capitals, are found without a listing."""
+
+    def lay_out(self, names):
+        self.write_config(self.config())
+        with open(self.path("zudavaz.cfg"), "wb") as f:
+            f.write(crlf("My Board", *"1234567", dos_path(self.data)))
+        laston_name, log_name, status_name = names
+        self.write_laston(*SLOTS, name=laston_name)
+        self.write_log(raw=make_log(5), name=log_name)
+        self.write_status(name=status_name)
+        return snapshot(self.data, modes=False)
+
+    def test_directory_that_cannot_be_read(self):
+        # Mode 0333: its owner may enter it and write in it, not list it. The
+        # owner runs the programs (the board's user, when the tests run as
+        # root).
+        owner = (1000, 1000, []) if os.geteuid() == 0 else None
+        d = dos_path(self.data)
+        unlisted = "(Cannot list the directory: Permission denied)."
+        cases = [
+            ("hider", ("Laston.Dat", "CALLERS.LOG", "STATUS.DAT"), "OpenRecordFile " + d + "\\laston.dat " + unlisted),
+            ("colorizer", ("Laston.Dat", "CALLERS.LOG", "STATUS.DAT"),
+             "OpenRecordFile " + d + "\\laston.dat " + unlisted),
+            ("hider", ("LASTON.DAT", "Callers.Log", "STATUS.DAT"), "FileState " + d + "\\callers.log " + unlisted),
+            ("colorizer", ("LASTON.DAT", "Callers.Log", "STATUS.DAT"), "FileState " + d + "\\callers.log " + unlisted),
+            # Every name found as the board spells it; the new log cannot
+            # take its turn with other runs nor be made durable in a
+            # directory the program may not open: the old log stays.
+            ("hider", ("LASTON.DAT", "CALLERS.LOG", "STATUS.DAT"), "CloseFile " + d + "\\callers.log (Permission denied)."),
+        ]
+        for program, names, report in cases:
+            with self.subTest(program=program, names=names):
+                for name in os.listdir(self.data):
+                    os.remove(os.path.join(self.data, name))
+                before = self.lay_out(names)
+                if owner:
+                    for path in [self.data, *(os.path.join(self.data, n) for n in names)]:
+                        os.chown(path, 1000, 1000)
+                os.chmod(self.board, 0o755)
+                os.chmod(self.data, 0o333)
+                try:
+                    code, out, err = finish(start(program, self.board, user=owner))
+                finally:
+                    os.chmod(self.data, 0o755)
+                self.assertEqual((code, err), (5, b""), out[-300:])
+                self.assertEqual(out.decode().rstrip("\n").rsplit("\n", 1)[-1], "Runtime error 005 at " + report)
+                self.assertEqual(snapshot(self.data, modes=False), before)
+
+    def test_too_many_open_files(self):
+        # ulimit -n 5: the board's files are open when a listing needs one
+        # more descriptor.
+        def limit():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (5, 5))
+
+        d = dos_path(self.data)
+        for names, code, last in [
+                (("LASTON.DAT", "Callers.Log", "STATUS.DAT"), 4, "Runtime error 004 at FileState " + d +
+                 "\\callers.log (Cannot list the directory: Too many open files)."),
+                (("LASTON.DAT", "CALLERS.LOG", "STATUS.DAT"), 0, "All done with CALLERS.LOG")]:
+            with self.subTest(names=names):
+                for name in os.listdir(self.data):
+                    os.remove(os.path.join(self.data, name))
+                before = self.lay_out(names)
+                code_, out, err = finish(start("hider", self.board, preexec_fn=limit, date=None))
+                self.assertEqual((code_, err), (code, b""), out[-300:])
+                self.assertEqual([line for line in out.decode().split("\n") if line][-1], last)
+                self.assertNotIn("changed by another program", out.decode())
+                if code:
+                    self.assertEqual(snapshot(self.data, modes=False), before)
+                self.assertEqual(sorted(os.listdir(self.data)), sorted(names))
+
+    @unittest.skipIf(SANITIZED, "the sanitizers' own memory does not fit a small data limit")
+    def test_no_memory_for_the_listing(self):
+        # ulimit -d: the smallest data limit under which colorizer starts at
+        # all leaves no room for the buffer a directory listing takes.
+        names = ("LASTON.DAT", "Callers.Log", "STATUS.DAT")
+        self.lay_out(names)
+
+        def colorize(kib):
+            def limit():
+                resource.setrlimit(resource.RLIMIT_DATA, (kib << 10, kib << 10))
+            return finish(start("colorizer", self.board, preexec_fn=limit, date=None))
+
+        low, high = 64, 1 << 16  # KiB: too little to start; plenty
+        self.assertIn(b"Colorizer", colorize(high)[1])
+        while high - low > 4:
+            middle = (low + high) // 2
+            if b"Colorizer" in colorize(middle)[1]:
+                high = middle
+            else:
+                low = middle
+        before = self.lay_out(names)  # as the runs of the search left it
+        code, out, err = colorize(high)
+        self.assertEqual((code, err), (8, b""), out[-300:])
+        self.assertEqual(out.decode().rstrip("\n").rsplit("\n", 1)[-1],
+                         "Runtime error 008 at FileState " + dos_path(self.data) +
+                         "\\callers.log (Cannot list the directory: Cannot allocate memory).")
+        self.assertEqual(snapshot(self.data, modes=False), before)
 
 
 @posix_only("owners, groups and other users")
@@ -361,27 +502,45 @@ class OtherUserTest(HiderCase):
         return path
 
     def test_root_does_not_follow_another_users_link(self):
+        # Whichever open meets the link, a file the run foresees missing
+        # among them, the refusal is reported as such: the file is there.
         secret = self.secret()
         d = dos_path(self.data)
+        refused = "(Symbolic link owned by another user)."
         cases = [
-            ("CALLERS.LOG", 0, d + "CALLERS.LOG was not found, exiting."),
-            ("LASTON.DAT", 5, "Runtime error 005 at OpenRecordFile " + d + "\\laston.dat "
-                              "(Symbolic link owned by another user)."),
+            ("hider", "BBS/CALLERS.LOG", "OpenTextForReading " + d + "\\callers.log"),
+            ("hider", "BBS/LASTON.DAT", "OpenRecordFile " + d + "\\laston.dat"),
+            ("hider", "BBS/STATUS.DAT", "OpenRecordFile " + d + "\\status.dat"),
+            ("hider", "vezi_zu.cfg", "OpenTextForReading vezi_zu.cfg"),
+            ("colorizer", "BBS/LASTON.DAT", "OpenRecordFile " + d + "\\laston.dat"),
+            ("colorizer", "zudavaz.cfg", "OpenTextForReading zudavaz.cfg"),
         ]
-        for name, code, last in cases:
-            with self.subTest(name=name):
+        for program, name, where in cases:
+            with self.subTest(program=program, name=name):
+                link = self.path(name)
+                for config in ("vezi_zu.cfg", "zudavaz.cfg"):  # links of an earlier subtest
+                    if os.path.islink(self.path(config)):
+                        os.remove(self.path(config))
                 self.lay_out()
-                self.plant(name, secret)
-                result = self.hide(expect=code)
-                self.assertEqual([line for line in result.text.split("\n") if line][-1], last)
+                self.write_colorizer_config()
+                os.remove(link)
+                os.symlink(secret, link)
+                os.lchown(link, 1000, 1000)
+                result = run(program, self.board)
+                self.assertEqual(result.code, 5, result.text)
+                self.assertEqual([line for line in result.text.split("\n") if line][-1],
+                                 "Runtime error 005 at " + where + " " + refused)
                 self.assertNotIn("root's line 4", result.text)
                 with open(secret, "rb") as f:
                     self.assertEqual(f.read(), b"line 1\r\nline 2\r\nline 3\r\nroot's line 4\r\n")
                 self.assertEqual(os.stat(secret).st_mode & 0o7777, 0o600)
 
-    def test_root_does_not_create_through_another_users_link(self):
+    def write_colorizer_config(self):
         with open(self.path("zudavaz.cfg"), "wb") as f:
             f.write(crlf("My Board", *"1234567", dos_path(self.data)))
+
+    def test_root_does_not_create_through_another_users_link(self):
+        self.write_colorizer_config()
         self.lay_out(log=False)
         os.makedirs(self.path("root-only"))
         self.plant("CALLERS.LOG", self.path("root-only/made-by-root"))

@@ -17,6 +17,7 @@ they see of each other (a line count, the size of the console output), with
 generous bounds on every wait.
 """
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -320,7 +321,12 @@ class BothProgramsAtOnceTest(LogWrittenMeanwhileCase):
             self.run_in(root, program)
             alone.append(self.board_after(root)[0])
         outcomes = []
-        for delay in (0, 0, 0.01, 0.02, 0.05, 0.1, 0.15, 0.2, 0.3, 0.5, 1.0):
+
+        def together(delay):
+            """Starts colorizer delay seconds after hider; checks the board
+            they leave and returns what came of it: the order the log shows
+            (None for neither) and both exit codes."""
+            got = []
             with self.subTest(delay=delay):
                 root = tempfile.mkdtemp(prefix="both-", dir=self.board)
                 self.lay_out_both(root, old)
@@ -342,6 +348,11 @@ class BothProgramsAtOnceTest(LogWrittenMeanwhileCase):
                 codes = {name: c for name, (c, _) in shown.items()}
                 after = self.board_after(root)
                 order = next((o for o, state in serial.items() if state == after), None)
+                outcome = (order and order[0][0] + order[1][0], codes["hider"], codes["colorizer"])
+                outcomes.append((delay, *outcome))
+                got.append(outcome)
+                listing = sorted(os.listdir(os.path.join(root, "BBS")))
+                shutil.rmtree(root)
                 if codes == {"hider": 0, "colorizer": 0}:
                     self.assertIsNotNone(order, "the log is that of one order, one program after the other")
                 else:
@@ -354,10 +365,21 @@ class BothProgramsAtOnceTest(LogWrittenMeanwhileCase):
                     stopped, number = next((n, c) for n, c in codes.items() if c != 0)
                     self.assertIn(f"Runtime error {number:03d} at CloseFile", shown[stopped][1][-300:])
                     self.assertTrue(order is not None or after[0] in alone, after[0][:300])
-                outcomes.append((delay, order and order[0][0] + order[1][0], codes["hider"], codes["colorizer"], shown["hider"][1].count("starting again"), shown["colorizer"][1].count("starting again")))
-                self.assertEqual(sorted(os.listdir(os.path.join(root, "BBS"))),
-                                 ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
-        print(f"\nhider and colorizer together: {outcomes}", file=sys.stderr)
+                self.assertEqual(listing, ["CALLERS.LOG", "LASTON.DAT", "STATUS.DAT"])
+            return got[0] if got else None
+
+        # From both at once to hider done before colorizer has begun; then,
+        # in 51 steps, the stretch before the first delay at which hider's
+        # commit came first: where colorizer's commit meets hider's.
+        coarse = [(delay, together(delay)) for delay in
+                  (0, 0.025, 0.05, 0.075, 0.1, 0.125, 0.15, 0.175, 0.2, 0.3, 0.4, 0.6, 0.8, 1.2, 1.6)]
+        first = next((k for k in range(1, len(coarse)) if coarse[k][1] == ("hc", 0, 0)), len(coarse) - 1)
+        low, high = coarse[first - 1][0], coarse[first][0]
+        for k in range(51):
+            together(round(low + (high - low) * k / 50, 4))
+        failed = sum(1 for (_, order, h, c) in outcomes if order is None and h == c == 0)
+        print(f"\nhider and colorizer together, {len(outcomes)} runs, {failed} with neither order: {outcomes}",
+              file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -120,7 +120,7 @@ void WrapEntry(const char* name) {
 // The host table has these eleven file entries and fourteen others (console,
 // clock, directory, report, error detail, exit, command line). A table that
 // grows needs its new entry sorted here: wrapped below if it touches a file.
-static_assert(sizeof(Host) == 25 * sizeof(void*), "a new host entry: wrap it here if it is a file call");
+static_assert(sizeof(Host) == 26 * sizeof(void*), "a new host entry: wrap it here if it is a file call");
 
 void WrapFileEntries() {
   WrapEntry<&Host::open>("open");
@@ -145,6 +145,9 @@ Str FaultErrorDetail() {
   for (const char* p = "injected fault"; *p; ++p) s.ch[s.len++] = static_cast<uint8_t>(*p);
   return s;
 }
+
+// An injected failure is an ordinary one of its number.
+bool FaultFailureStops() { return !g_lastInjected && g_real.lastFailureStops(); }
 
 void FaultExit(uint8_t code) {
   if (g_trace != nullptr) {
@@ -191,6 +194,7 @@ void InstallFaultHost(const std::map<int, uint16_t>& failures) {
   if (tracePath != nullptr && *tracePath != 0) g_trace = fopen(tracePath, "w");
   WrapFileEntries();
   g_host.lastErrorDetail = FaultErrorDetail;
+  g_host.lastFailureStops = FaultFailureStops;
   g_host.exit = FaultExit;
   // The plan is this test program's own command line: the program under
   // test gets only the arguments after it (none, as the board starts it).

@@ -23,6 +23,7 @@ struct PlannedFailure {
   int nth;
   uint16_t error;
   std::string detail;
+  bool stops;
 };
 
 constexpr int CallKinds = 10;
@@ -35,6 +36,7 @@ uint32_t g_readChunk = 0;
 int g_counts[CallKinds];
 std::vector<PlannedFailure> g_failures;
 std::string g_detail;
+bool g_stops = false;  // the latest failure is one that stops (lastFailureStops)
 uint8_t g_lastOpenMode = 0;
 // Which file a path names: a new number each time a replacement puts a new
 // file there.
@@ -48,6 +50,7 @@ std::string PathOf(const Str& path) {
 
 uint16_t Fail(uint16_t error, const char* detail) {
   g_detail = detail;
+  g_stops = false;
   return error;
 }
 
@@ -59,6 +62,7 @@ uint16_t Planned(MemoryCall kind) {
   for (const PlannedFailure& f : g_failures)
     if (f.kind == kind && f.nth == n) {
       g_detail = f.detail;
+      g_stops = f.stops;
       return f.error;
     }
   return 0;
@@ -203,6 +207,8 @@ Str MemLastErrorDetail() {
   return s;
 }
 
+bool MemLastFailureStops() { return g_stops; }
+
 }  // namespace
 
 void InstallMemoryFiles() {
@@ -214,6 +220,7 @@ void InstallMemoryFiles() {
   for (int& c : g_counts) c = 0;
   g_failures.clear();
   g_detail.clear();
+  g_stops = false;
   g_lastOpenMode = 0;
   g_identity.clear();
   g_nextIdentity = 1;
@@ -230,6 +237,7 @@ void InstallMemoryFiles() {
   g_host.replaceGuard = MemReplaceGuard;
   g_host.scratchFile = MemScratchFile;
   g_host.lastErrorDetail = MemLastErrorDetail;
+  g_host.lastFailureStops = MemLastFailureStops;
 }
 
 std::map<std::string, std::string>& MemoryFiles() { return g_files; }
@@ -247,8 +255,8 @@ void BeforeMemoryCall(MemoryCall kind, int nth, std::function<void()> action) {
   g_hooks[{static_cast<int>(kind), nth}] = std::move(action);
 }
 
-void FailMemoryCall(MemoryCall kind, int nth, uint16_t error, const std::string& detail) {
-  g_failures.push_back(PlannedFailure{kind, nth, error, detail});
+void FailMemoryCall(MemoryCall kind, int nth, uint16_t error, const std::string& detail, bool stops) {
+  g_failures.push_back(PlannedFailure{kind, nth, error, detail, stops});
 }
 
 int MemoryCallCount(MemoryCall kind) { return g_counts[static_cast<int>(kind)]; }

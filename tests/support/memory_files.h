@@ -33,8 +33,9 @@ enum class MemoryCall { Open, Read, Write, Seek, Close, ReplaceBegin, ReplaceCom
 
 /// Puts the memory layer in place of the host's file entries (open, read,
 /// write, seek, close, replaceBegin, replaceCommit, replaceAbort, fileState,
-/// replaceGuard, scratchFile, lastErrorDetail) and starts it empty: no files, no handles, every count 0,
-/// no planned failure, reads unlimited. (A HostPatch puts the host's back.)
+/// replaceGuard, scratchFile, lastErrorDetail, lastFailureStops) and starts it
+/// empty: no files, no handles, every count 0, no planned failure, reads
+/// unlimited. (A HostPatch puts the host's back.)
 void InstallMemoryFiles();
 
 /// The files: path -> content. Tests put files here and look at them here.
@@ -49,8 +50,9 @@ void SetMemoryReadChunk(uint32_t n);
 /// program would act at that moment (it may change MemoryFiles()).
 void BeforeMemoryCall(MemoryCall kind, int nth, std::function<void()> action);
 /// Makes the nth call of kind (counted from 1 since InstallMemoryFiles) fail
-/// with error, doing nothing else; afterwards lastErrorDetail reports detail.
-void FailMemoryCall(MemoryCall kind, int nth, uint16_t error, const std::string& detail = "");
+/// with error, doing nothing else; afterwards lastErrorDetail reports detail,
+/// and lastFailureStops stops.
+void FailMemoryCall(MemoryCall kind, int nth, uint16_t error, const std::string& detail = "", bool stops = false);
 /// How many calls of kind were made since InstallMemoryFiles.
 int MemoryCallCount(MemoryCall kind);
 /// The mode byte of the latest open call.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -528,6 +529,38 @@ TEST_F(FilesDeathTest, NoNumberStopsWith106) {
         ReadInteger(f);
       },
       ::testing::ExitedWithCode(106), "^Runtime error 106 at ");
+}
+
+// A failure that the host says hides whether the file is there (a directory
+// it could not list, a link root refuses) stops even an open whose failure
+// the caller foresees; the same number without that mark is the caller's to
+// take.
+TEST_F(FilesDeathTest, AFailureThatHidesTheFileStopsAForeseenOpen) {
+  MemoryFiles()[kText] = "text\r\n";
+  MemoryFiles()[kRecords] = std::string(1288, 'r');
+  struct Step {
+    MemoryCall call;
+    std::function<uint16_t()> open;
+  };
+  const Step steps[] = {
+      {MemoryCall::Open, [] { static TextFile f; return TryOpenTextForReading(f, S(kText)); }},
+      {MemoryCall::FileState, [] { static TextFile f; HostFileState s; return TryOpenTextForReading(f, S(kText), s); }},
+      {MemoryCall::Open, [] { static TextFile f; return TryOpenTextForReadingAt(f, S(kText), 0, false); }},
+      {MemoryCall::Open, [] { RecordFile r; return TryOpenRecordFile(r, S(kRecords), 1288); }},
+  };
+  for (const Step& step : steps) {
+    InstallMemoryFiles();
+    MemoryFiles()[kText] = "text\r\n";
+    MemoryFiles()[kRecords] = std::string(1288, 'r');
+    FailMemoryCall(step.call, 1, 5, "Permission denied");
+    EXPECT_EQ(step.open(), 5);
+    InstallMemoryFiles();
+    MemoryFiles()[kText] = "text\r\n";
+    MemoryFiles()[kRecords] = std::string(1288, 'r');
+    FailMemoryCall(step.call, 1, 5, "Cannot list the directory: Permission denied", true);
+    EXPECT_EXIT(step.open(), ::testing::ExitedWithCode(5),
+                "^Runtime error 005 at .*\\(Cannot list the directory: Permission denied\\)\\.");
+  }
 }
 
 TEST_F(FilesDeathTest, AWriteFailureStopsWithItsNumber) {

@@ -124,7 +124,7 @@ class ReplacedLogTest(ColorizerCase):
         self.write_config(self.config())
         self.write_laston(*SAMPLE_SLOTS)
         self.write("BBS" + deep[len(self.path("BBS")):] + "/CALLERS.LOG", b"old\r\n")
-        self.assertGreater(len(dos_path(deep) + "\\callers.log.1.tmp"), 260)
+        self.assertGreater(len(dos_path(deep) + "\\callers.log.~rewrite-1~.tmp"), 260)
         result = self.colorize()
         self.assertEqual(result.code, 0, result.text)
         self.assertEqual(self.read_log(), colorizer_log(SAMPLE_LINES), result.text)

@@ -558,7 +558,7 @@ TEST_F(FilesPosix, CommitsInADirectoryTakeTurns) {
 }
 
 TEST_F(FilesPosix, TakenTempNameIsPassedOver) {
-  const std::string taken = "CALLERS.LOG." + std::to_string(getpid()) + ".tmp";
+  const std::string taken = "CALLERS.LOG.~rewrite-" + std::to_string(getpid()) + "~.tmp";
   PutFile("CALLERS.LOG", "old");
   PutFile(taken, "someone else's");
   HostHandle h = NoHostHandle;
@@ -620,8 +620,10 @@ TEST_F(FilesPosix, AbandonRemovesPendingTemps) {
 }
 
 // A run killed in the instant between naming its new file and renaming it
-// leaves "<name>.<pid>.tmp"; the next replacement of that file removes those
-// whose process is gone, and no other file.
+// leaves "<name>.~rewrite-<pid>~.tmp"; the next replacement of that file
+// removes those whose process is gone, and no other file: not a sysop's own
+// files of a similar name either, nor the bare-number names of earlier
+// versions, which a person may have chosen.
 TEST_F(FilesPosix, LeftoverTempsOfGoneProcessesAreRemoved) {
   const pid_t child = fork();
   if (child == 0) _exit(0);
@@ -629,14 +631,14 @@ TEST_F(FilesPosix, LeftoverTempsOfGoneProcessesAreRemoved) {
   ASSERT_EQ(waitpid(child, nullptr, 0), child);  // its id is free now
   const std::string gone = std::to_string(child), alive = std::to_string(getppid());
   PutFile("CALLERS.LOG", "old");
-  // Numbers no process can have are gone too: 2^32 + 1 (which cut to 32
-  // bits is process 1, which runs) and ten digits (past a 32-bit long).
-  const Names left = {"CALLERS.LOG." + gone + ".tmp", "CALLERS.LOG." + gone + ".3.tmp",
-                      "CALLERS.LOG.4294967297.tmp", "CALLERS.LOG.9999999999.tmp"};
-  const Names kept = {"CALLERS.LOG." + alive + ".tmp",     // a run still going
-                      "OTHER.LOG." + gone + ".tmp",        // another file's
-                      "CALLERS.LOG." + gone + ".tmp.bak",  // not of the pattern
-                      "CALLERS.LOG.x" + gone + ".tmp", "CALLERS.LOG..tmp"};
+  const Names left = {"CALLERS.LOG.~rewrite-" + gone + "~.tmp", "CALLERS.LOG.~rewrite-" + gone + "-3~.tmp"};
+  const Names kept = {"CALLERS.LOG.~rewrite-" + alive + "~.tmp",     // a run still going
+                      "OTHER.LOG.~rewrite-" + gone + "~.tmp",        // another file's
+                      "CALLERS.LOG.~rewrite-" + gone + "~.tmp.bak",  // not of the form
+                      "CALLERS.LOG.~rewrite-0" + gone + "~.tmp",     // a leading zero
+                      "CALLERS.LOG.~rewrite-" + gone + "-100~.tmp",  // no attempt of ours
+                      "CALLERS.LOG.~rewrite-~.tmp", "CALLERS.LOG." + gone + ".tmp",
+                      "CALLERS.LOG." + gone + ".3.tmp", "CALLERS.LOG.20261221.tmp"};
   for (const std::string& name : left) PutFile(name, "left over");
   for (const std::string& name : kept) PutFile(name, "kept");
   HostHandle h = NoHostHandle;
