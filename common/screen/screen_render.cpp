@@ -75,6 +75,10 @@ uint64_t Word(const uint8_t* p) {
 // 128); a flag may also stand on a byte above a flagged one.
 uint64_t Below(uint64_t x, uint64_t n) { return (x - Ones * n) & ~x & Highs; }
 
+// Flags the bytes of x that are not printable ASCII (below 32, 127 and up),
+// and maybe bytes above them.
+uint64_t NotPrintableAscii(uint64_t x) { return Below(x, 0x20) | ((x | (x + Ones)) & Highs); }
+
 // Never past the buffer, like Emit.
 void EmitGlyph(ScreenModel& s, uint8_t byte) {
   if (s.outLen + 3 > ScreenOutputSize) return;
@@ -166,7 +170,7 @@ void EmitRow(ScreenModel& s) {
     // bytes past the end, which the next output writes over.
     for (; i < end; i += 8) {
       const uint64_t x = Word(s.row + i);
-      if (Below(x, 0x20) | ((x | (x + Ones)) & Highs)) break;
+      if (NotPrintableAscii(x)) break;
       __builtin_memcpy(out, &x, 8);
       out += 8;
     }
@@ -206,10 +210,12 @@ void PutTerminal(ScreenModel& s, uint8_t byte, uint8_t attr) {
     case CarriageReturn:
       Emit(s, CarriageReturn);
       s.column = 0;
+      s.lineEnded = true;
       return;
     case LineFeed:
       // A tty that turns LF into CR LF (ONLCR) loses the column: put it back.
       Emit(s, LineFeed);
+      s.lineEnded = true;
       if (s.column > 0) {
         EmitText(s, "\x1b[");
         EmitNumber(s, s.column + 1u);
@@ -261,6 +267,7 @@ void ScreenStart(ScreenModel& s, ScreenMode mode) {
   s.sgrSent = false;
   s.attrKnown = false;
   s.shownAttr = 0;
+  s.lineEnded = false;
   BlankRow(s);
   s.outLen = 0;
 }
@@ -336,13 +343,52 @@ uint32_t WritePlain(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
   return i;
 }
 
+// Terminal: a control goes through PutTerminal; the glyphs after it, up to
+// the next control or the row's end, go out in one step, the attribute set
+// once before them, each glyph's UTF-8 bytes copied whole (the count byte
+// behind them is written over by the next).
+uint32_t WriteTerminal(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t attr) {
+  uint32_t i = 0;
+  while (i < n && ScreenHasRoom(s)) {
+    if (IsControl(bytes[i])) {
+      PutTerminal(s, bytes[i++], attr);
+      continue;
+    }
+    if (!s.attrKnown || s.shownAttr != attr) EmitAttributeChange(s, attr);
+    uint32_t end = i + (ScreenWidth - s.column);
+    if (end > n) end = n;
+    uint8_t* out = s.out + s.outLen;
+    const uint32_t from = i;
+    for (;;) {
+      // Words of printable ASCII are their own glyphs.
+      while (i + 8 <= end) {
+        const uint64_t x = Word(bytes + i);
+        if (NotPrintableAscii(x)) break;
+        __builtin_memcpy(out, &x, 8);
+        out += 8;
+        i += 8;
+      }
+      if (i == end || IsControl(bytes[i])) break;
+      const uint8_t* u = g_utf8[bytes[i++]];
+      __builtin_memcpy(out, u, 4);
+      out += u[3];
+    }
+    s.outLen = static_cast<uint32_t>(out - s.out);
+    s.column = static_cast<uint8_t>(s.column + (i - from));
+    if (s.column >= ScreenWidth) {
+      Emit(s, CarriageReturn);
+      Emit(s, LineFeed);
+      s.column = 0;
+    }
+  }
+  return i;
+}
+
 }  // namespace
 
 uint32_t ScreenWrite(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t attr) {
   if (s.mode == ScreenMode::Plain) return WritePlain(s, bytes, n);
-  uint32_t i = 0;
-  while (i < n && ScreenHasRoom(s)) PutTerminal(s, bytes[i++], attr);
-  return i;
+  return WriteTerminal(s, bytes, n, attr);
 }
 
 void ScreenClear(ScreenModel& s, uint8_t attr) {

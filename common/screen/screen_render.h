@@ -22,9 +22,10 @@
 
 constexpr int ScreenWidth = 80;
 constexpr uint32_t ScreenOutputSize = 65536;
-/// The most bytes that one step (a byte shown, a clear, the finish) appends:
-/// a plain row of 80 three-byte glyphs and its "\n" is the largest.
-constexpr uint32_t ScreenStepMax = 3 * ScreenWidth + 16;
+/// The most bytes that one step (a byte shown, the glyphs up to a row's end,
+/// a clear, the finish) appends: a terminal row of an attribute change (at
+/// most 14 bytes), 80 three-byte glyphs and CR LF is the largest.
+constexpr uint32_t ScreenStepMax = 3 * ScreenWidth + 24;
 
 enum class ScreenMode : uint8_t {
   Terminal,
@@ -37,6 +38,7 @@ struct ScreenModel {
   bool sgrSent;                 // terminal: colours were set since the start or the finish
   bool attrKnown;               // terminal: shownAttr is the terminal's current attribute
   uint8_t shownAttr;            // terminal: the attribute of the last SGR sent
+  bool lineEnded;               // terminal: a CR or LF was shown since the caller cleared this
   bool rowTouched;              // plain: a glyph was put in the current row
   uint8_t row[ScreenWidth];     // plain: the bytes shown in the current row
   uint32_t outLen;              // bytes waiting in out
