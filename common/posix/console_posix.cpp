@@ -294,21 +294,6 @@ void PosixConsoleClear(uint8_t attr) {
 
 namespace {
 
-// Copies the n bytes at from to to, in words that may overlap, so that the
-// short pieces of a line need no call: never a byte outside either.
-[[gnu::always_inline]] inline void CopyPiece(uint8_t* to, const uint8_t* from, uint32_t n) {
-  if (n >= 8) {
-    uint32_t i = 0;
-    for (; i + 8 < n; i += 8) __builtin_memcpy(to + i, from + i, 8);
-    __builtin_memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    __builtin_memcpy(to, from, 4);
-    __builtin_memcpy(to + n - 4, from + n - 4, 4);
-  } else {
-    for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
-  }
-}
-
 // Puts bytes into the model, written out a buffer at a time; true when a
 // terminal is to get them at once (they hold a line end).
 bool Put(const uint8_t* bytes, uint32_t n, uint8_t attr) {
@@ -333,24 +318,10 @@ void PosixConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
   EnsureStarted();
   CheckAttribute();
   if (g_screen.mode == ScreenMode::Plain) {
-    // A file or pipe shows no colours: the runs are one text, put into the
-    // model in one step.
-    uint8_t text[512];
-    uint32_t n = 0;
-    for (uint32_t r = 0; r < count; ++r) {
-      const ConsoleRun& run = runs[r];
-      if (run.n > sizeof text - n) {
-        Put(text, n, 0);
-        n = 0;
-        if (run.n > sizeof text) {
-          Put(run.bytes, run.n, 0);
-          continue;
-        }
-      }
-      CopyPiece(text + n, run.bytes, run.n);
-      n += run.n;
-    }
-    Put(text, n, 0);
+    // A file or pipe shows no colours: a run of glyphs goes straight into
+    // the row, any other through the model byte by byte.
+    for (uint32_t r = 0; r < count; ++r)
+      if (!ScreenTakeGlyphs(g_screen, runs[r].bytes, runs[r].n)) Put(runs[r].bytes, runs[r].n, 0);
     return;
   }
   bool lineEnd = false;

@@ -75,6 +75,9 @@ uint64_t Word(const uint8_t* p) {
 // 128); a flag may also stand on a byte above a flagged one.
 uint64_t Below(uint64_t x, uint64_t n) { return (x - Ones * n) & ~x & Highs; }
 
+// Dot, backspace, blank, backspace as one little-endian word.
+constexpr uint32_t ErasedDotWord = '.' | Backspace << 8 | ' ' << 16 | static_cast<uint32_t>(Backspace) << 24;
+
 // Flags the bytes of x that are not printable ASCII (below 32, 127 and up),
 // and maybe bytes above them.
 uint64_t NotPrintableAscii(uint64_t x) { return Below(x, 0x20) | ((x | (x + Ones)) & Highs); }
@@ -309,6 +312,16 @@ uint32_t WritePlain(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
         EmitRow(s);
         touched = false;
       } else if (b == Backspace) {
+        // The rest of an erased dot whose dot went into the row as a glyph
+        // just before (in a column short of the last, or the row would have
+        // ended): the blank takes its cell, and the column stays there.
+        if (column > 0 && i >= 1 && i + 3 <= n && bytes[i - 1] == '.' && bytes[i + 1] == ' ' &&
+            bytes[i + 2] == Backspace) {
+          s.row[column - 1] = ' ';
+          --column;
+          i += 3;
+          continue;
+        }
         if (column > 0) --column;
       } else if (b == CarriageReturn) {
         column = 0;
@@ -319,7 +332,21 @@ uint32_t WritePlain(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
     // Glyphs up to a control, short of the row's last column.
     while (i + 8 <= n && column + 8 < ScreenWidth) {
       const uint64_t x = Word(bytes + i);
-      if (Below(x, 14)) break;
+      const uint64_t low = Below(x, 14);
+      if (low) {
+        // The bytes before the first below 14 (whose flag is always a true
+        // one) are glyphs: they go in, the row's other cells keep theirs.
+        const int k = __builtin_ctzll(low) / 8;
+        if (k > 0) {
+          const uint64_t keep = ~0ull << (8 * k);
+          const uint64_t cells = (Word(s.row + column) & keep) | (x & ~keep);
+          __builtin_memcpy(s.row + column, &cells, 8);
+          column += static_cast<uint32_t>(k);
+          i += static_cast<uint32_t>(k);
+          touched = true;
+        }
+        break;
+      }
       __builtin_memcpy(s.row + column, &x, 8);
       column += 8;
       i += 8;
@@ -385,6 +412,52 @@ uint32_t WriteTerminal(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t
 }
 
 }  // namespace
+
+bool ScreenTakeGlyphs(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
+  if (s.mode != ScreenMode::Plain || s.column + n >= ScreenWidth) return false;
+  uint8_t* to = s.row + s.column;
+  // Words that overlap at the end: every byte looked at, none past the run.
+  // A word goes into the row as soon as it is known to hold glyphs only: on
+  // a false return the cells written hold what ScreenWrite puts there, as
+  // they come before the first byte below 14.
+  if (n >= 8) {
+    for (uint32_t i = 0; i + 8 < n; i += 8) {
+      const uint64_t x = Word(bytes + i);
+      if (Below(x, 14)) return false;
+      __builtin_memcpy(to + i, &x, 8);
+    }
+    const uint64_t x = Word(bytes + n - 8);
+    if (Below(x, 14)) return false;
+    __builtin_memcpy(to + n - 8, &x, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    __builtin_memcpy(&head, bytes, 4);
+    __builtin_memcpy(&tail, bytes + n - 4, 4);
+    if (n == 4 && head == ErasedDotWord) {
+      // An erased dot short of the last column: the blank it leaves.
+      *to = ' ';
+      s.rowTouched = true;
+      return true;
+    }
+    if (((head - 0x0E0E0E0Eu) & ~head) & 0x80808080u) return false;
+    if (((tail - 0x0E0E0E0Eu) & ~tail) & 0x80808080u) return false;
+    __builtin_memcpy(to, &head, 4);
+    __builtin_memcpy(to + n - 4, &tail, 4);
+  } else {
+    if (n == 2 && bytes[0] == CarriageReturn && bytes[1] == LineFeed && ScreenHasRoom(s)) {
+      EmitRow(s);  // a line end: the row goes out, the next starts blank
+      s.column = 0;
+      return true;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+      if (bytes[i] < 14) return false;
+    for (uint32_t i = 0; i < n; ++i) to[i] = bytes[i];
+    if (n == 0) return true;
+  }
+  s.column = static_cast<uint8_t>(s.column + n);
+  s.rowTouched = true;
+  return true;
+}
 
 uint32_t ScreenWrite(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t attr) {
   if (s.mode == ScreenMode::Plain) return WritePlain(s, bytes, n);

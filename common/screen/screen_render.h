@@ -61,6 +61,14 @@ void ScreenPut(ScreenModel& s, uint8_t byte, uint8_t attr);
 /// when ScreenHasRoom holds).
 uint32_t ScreenWrite(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t attr);
 
+/// Plain: puts bytes[0..n) into the row in one step when they are glyphs
+/// (none below 14) ending short of the row's last column, the erased dot
+/// (dot, backspace, blank, backspace) short of it, which leaves a blank, or
+/// CR LF short of it when the output buffer has room for the row: true,
+/// with the row as ScreenWrite would leave it. Otherwise (and on a terminal)
+/// false, nothing changed: the bytes are for ScreenWrite.
+bool ScreenTakeGlyphs(ScreenModel& s, const uint8_t* bytes, uint32_t n);
+
 /// Blanks the screen in attr, cursor top left (plain: starts a new empty row,
 /// nothing is output).
 void ScreenClear(ScreenModel& s, uint8_t attr);
