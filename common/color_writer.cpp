@@ -66,13 +66,11 @@ void AddErasedDot(Runs& runs, uint8_t& attr) {
   Add(runs, dot, 4, attr);
 }
 
-// Shows the n characters at run in the colour of entry: its background, then
-// its foreground with the blink as colour 16 and up. An empty run sets no
-// colour.
-[[gnu::always_inline]] inline void AddRun(Runs& runs, uint8_t& attr, const PaletteEntry& entry,
-                                          const uint8_t* run, int n) {
+// Shows the n characters at run in colour (AttributeOf a palette entry). An
+// empty run sets no colour.
+[[gnu::always_inline]] inline void AddRun(Runs& runs, uint8_t& attr, uint8_t colour, const uint8_t* run, int n) {
   if (n == 0) return;
-  attr = AttributeOf(entry);
+  attr = colour;
   Add(runs, run, n, attr);
 }
 
@@ -81,7 +79,7 @@ void AddErasedDot(Runs& runs, uint8_t& attr) {
 // attribute it would have shown one by one with. attr is the attribute in
 // force, before and after.
 void AddColored(Runs& runs, uint8_t& attr, const uint8_t* text, int l) {
-  PaletteEntry state = {0, 7, false};
+  uint8_t state = AttributeOf({0, 7, false});
   AddErasedDot(runs, attr);
   int from = 0;  // the first character not shown yet
   int i = 0;
@@ -94,7 +92,7 @@ void AddColored(Runs& runs, uint8_t& attr, const uint8_t* text, int l) {
       break;
     }
     int k = PaletteIndex(text[i + 1]);
-    if (k >= 0) state = ColorPalette[k];
+    if (k >= 0) state = AttributeOf(ColorPalette[k]);
     i += 2;
     from = i;
   }
