@@ -62,10 +62,17 @@ void WriteAll(const uint8_t* p, uint32_t n) {
   }
 }
 
+// The terminal's attribute where the bytes waiting in the buffer start (when
+// known): they were made for it.
+bool g_waitingFromKnown;
+uint8_t g_waitingFrom;
+
 void Flush() {
   if (g_screen.sgrSent) g_sgrSent = 1;  // before the colours reach the terminal
   if (g_screen.outLen > 0) WriteAll(g_screen.out, g_screen.outLen);
   g_screen.outLen = 0;
+  g_waitingFromKnown = g_screen.attrKnown;
+  g_waitingFrom = g_screen.shownAttr;
 }
 
 // The longest a line end waits for the terminal to be written out: a frame
@@ -200,10 +207,17 @@ void EnsureStarted() {
   atexit(FinishAtExit);  // a program that returns from main still flushes
 }
 
-// Before output: the terminal's colours were reset behind the model's back.
+// Before output: the terminal's colours were reset behind the model's back
+// (the program was stopped). What was waiting in the buffer goes out first,
+// after the colours it was made for; the next glyph sets its own again.
 void CheckAttribute() {
   if (g_attrLost) {
     g_attrLost = 0;
+    if (g_screen.outLen > 0 && g_waitingFromKnown) {
+      uint8_t sequence[ScreenAttributeSequenceMax];
+      WriteAll(sequence, ScreenAttributeSequence(g_waitingFrom, sequence));
+    }
+    Flush();
     ScreenForgetAttribute(g_screen);
   }
 }

@@ -107,17 +107,36 @@ unsigned BackgroundCode(unsigned attr) { return 40 + AnsiColour((attr >> 4) & 0x
 // One complete SGR for attr, starting from a reset so that nothing of an
 // earlier attribute stays: ESC [ 0 ; 5 (blink) ; fg ; bg m.
 void EmitAttribute(ScreenModel& s, uint8_t attr) {
-  EmitText(s, "\x1b[0");
-  if (attr & 0x80) EmitText(s, ";5");
-  Emit(s, ';');
-  EmitNumber(s, ForegroundCode(attr));
-  Emit(s, ';');
-  EmitNumber(s, BackgroundCode(attr));
-  Emit(s, 'm');
+  uint8_t sequence[ScreenAttributeSequenceMax];
+  const uint32_t n = ScreenAttributeSequence(attr, sequence);
+  for (uint32_t i = 0; i < n; ++i) Emit(s, sequence[i]);
   s.sgrSent = true;
   s.attrKnown = true;
   s.shownAttr = attr;
 }
+
+}  // namespace
+
+uint32_t ScreenAttributeSequence(uint8_t attr, uint8_t* out) {
+  uint32_t n = 0;
+  auto put = [&](const char* text) {
+    for (; *text; ++text) out[n++] = static_cast<uint8_t>(*text);
+  };
+  auto number = [&](unsigned code) {  // the codes have two digits
+    out[n++] = static_cast<uint8_t>('0' + code / 10);
+    out[n++] = static_cast<uint8_t>('0' + code % 10);
+  };
+  put("\x1b[0");
+  if (attr & 0x80) put(";5");
+  put(";");
+  number(ForegroundCode(attr));
+  put(";");
+  number(BackgroundCode(attr));
+  put("m");
+  return n;
+}
+
+namespace {
 
 // Goes from the attribute the terminal shows to attr with an SGR of only what
 // differs: blink on (5) or off (25), the foreground, the background. No

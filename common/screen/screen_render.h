@@ -82,6 +82,13 @@ void ScreenFinish(ScreenModel& s);
 /// stopped and resumed): the next glyph sets its colours again.
 void ScreenForgetAttribute(ScreenModel& s);
 
+/// The most bytes ScreenAttributeSequence writes.
+constexpr uint32_t ScreenAttributeSequenceMax = 16;
+/// The terminal's sequence that sets attr whatever it showed before (the one
+/// the model sends after a clear or a forgotten attribute), into out:
+/// returns its length.
+uint32_t ScreenAttributeSequence(uint8_t attr, uint8_t* out);
+
 /// Plain: shows a line of text (at most 255 bytes, ending with CR LF) on a
 /// line of its own, without the 80-column wrap, so that a report in a log
 /// file stays one line. The buffer must be empty before the call.
