@@ -35,13 +35,19 @@ struct Runs {
   int count;
 };
 
-// The n bytes at bytes in the attribute in force.
-[[gnu::always_inline]] inline void Add(Runs& runs, const uint8_t* bytes, int n) {
+// The n bytes at bytes in attr.
+[[gnu::always_inline]] inline void Add(Runs& runs, const uint8_t* bytes, int n, uint8_t attr) {
   if (runs.count == RunsAtOnce) {
     WriteRuns(runs.run, runs.count);
     runs.count = 0;
   }
-  runs.run[runs.count++] = {bytes, static_cast<uint32_t>(n), TextAttr};
+  runs.run[runs.count++] = {bytes, static_cast<uint32_t>(n), attr};
+}
+
+// The attribute of a palette entry: what SetBackground(background), then
+// SetForeground(foreground, with 128 for the blink) make of any attribute.
+[[gnu::always_inline]] inline uint8_t AttributeOf(const PaletteEntry& entry) {
+  return static_cast<uint8_t>((entry.blink ? 0x80 : 0) | (entry.background & 0x07) << 4 | (entry.foreground & 0x0F));
 }
 
 // The palette index a selector chooses, or -1.
@@ -52,54 +58,56 @@ int PaletteIndex(uint8_t selector) {
 }
 
 // A dot that the board's own viewer leaves behind and at once erases: dot,
-// backspace, blank, backspace, all four in light grey on the background in
-// force.
-void AddErasedDot(Runs& runs) {
+// backspace, blank, backspace, all four in light grey (SetForeground(7)) on
+// the background in force.
+void AddErasedDot(Runs& runs, uint8_t& attr) {
   static const uint8_t dot[4] = {'.', 8, 32, 8};
-  SetForeground(7);
-  Add(runs, dot, 4);
+  attr = static_cast<uint8_t>((attr & 0x70) | 7);
+  Add(runs, dot, 4, attr);
 }
 
-// Shows the n characters at run in the colour of entry: its background, then
-// its foreground with the blink as colour 16 and up.
-[[gnu::always_inline]] inline void AddRun(Runs& runs, const PaletteEntry& entry, const uint8_t* run, int n) {
+// Shows the n characters at run in colour (AttributeOf a palette entry). An
+// empty run sets no colour.
+[[gnu::always_inline]] inline void AddRun(Runs& runs, uint8_t& attr, uint8_t colour, const uint8_t* run, int n) {
   if (n == 0) return;
-  SetBackground(entry.background);
-  SetForeground(static_cast<uint8_t>(entry.foreground + (entry.blink ? 128 : 0)));
-  Add(runs, run, n);
+  attr = colour;
+  Add(runs, run, n, attr);
 }
 
 // The characters between the codes are shown in runs straight from the text,
 // one run for each stretch between two codes; every character keeps the
-// attribute it would have shown one by one with.
-void AddColored(Runs& runs, const uint8_t* text, int l) {
-  PaletteEntry state = {0, 7, false};
-  AddErasedDot(runs);
+// attribute it would have shown one by one with. attr is the attribute in
+// force, before and after.
+void AddColored(Runs& runs, uint8_t& attr, const uint8_t* text, int l) {
+  uint8_t state = AttributeOf({0, 7, false});
+  AddErasedDot(runs, attr);
   int from = 0;  // the first character not shown yet
   int i = 0;
   while (i < l) {
     i += CountBefore(text + i, l - i, ColorCodeByte);
     if (i == l) break;
-    AddRun(runs, state, text + from, i - from);
+    AddRun(runs, attr, state, text + from, i - from);
     if (i + 1 == l) {  // a code cut off at the end ends the text
       from = l;
       break;
     }
     int k = PaletteIndex(text[i + 1]);
-    if (k >= 0) state = ColorPalette[k];
+    if (k >= 0) state = AttributeOf(ColorPalette[k]);
     i += 2;
     from = i;
   }
-  if (from < l) AddRun(runs, state, text + from, l - from);
-  AddErasedDot(runs);
+  if (from < l) AddRun(runs, attr, state, text + from, l - from);
+  AddErasedDot(runs, attr);
 }
 
 void ShowColored(const uint8_t* text, int l, bool endLine) {
   static const uint8_t crlf[2] = {13, 10};
   Runs runs;
   runs.count = 0;
-  AddColored(runs, text, l);
-  if (endLine) Add(runs, crlf, 2);
+  uint8_t attr = TextAttr;
+  AddColored(runs, attr, text, l);
+  TextAttr = attr;  // the colours stay as the text left them, before the line ends
+  if (endLine) Add(runs, crlf, 2, attr);
   WriteRuns(runs.run, runs.count);
 }
 

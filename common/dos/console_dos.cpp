@@ -32,6 +32,17 @@ constexpr uint8_t CarriageReturn = 13;
 constexpr int Width = 80;
 constexpr int OutSize = 8192;
 
+// The board's erased dot: dot, backspace, blank, backspace, as one word
+// (x86 is little-endian). It leaves a blank where the dot stood.
+constexpr uint32_t ErasedDotWord = '.' | Backspace << 8 | ' ' << 16 | static_cast<uint32_t>(Backspace) << 24;
+
+bool IsErasedDot(const uint8_t* bytes, uint32_t n) {
+  if (n != 4) return false;
+  uint32_t x;
+  __builtin_memcpy(&x, bytes, 4);
+  return x == ErasedDotWord;
+}
+
 struct Console {
   bool started;
   bool plain;          // standard output is a file or a device other than the console
@@ -435,6 +446,11 @@ void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
       // 32.
       uint32_t column = g_console.column;
       if (n < Width - column) {
+        if (IsErasedDot(bytes, n)) {
+          g_console.line[column] = ' ';
+          g_console.rowTouched = true;
+          continue;
+        }
         while (n > 0) {
           uint8_t byte = *bytes;
           if (byte < 32) {
@@ -465,6 +481,10 @@ void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
     // glyphs; WriteScreen takes the rest from the first other control.
     uint32_t column = g_console.column;
     if (g_console.textMode && n < Width - column) {
+      if (IsErasedDot(bytes, n)) {
+        PutCells(bytes + 2, 1, attr);  // the blank in the dot's cell; the column stays
+        continue;
+      }
       while (n > 0) {
         uint8_t byte = *bytes;
         if (byte == Backspace || byte == CarriageReturn) {

@@ -2,12 +2,18 @@
 // terminal, or a file or pipe when run from a nightly event batch) and the
 // keyboard on standard input.
 //
-// Output goes through the screen model (screen_render.h) into its 4 KiB buffer,
-// written out when full and before the program waits for a key, pauses, reports
-// a run-time error or ends. A terminal shows what is written at once: there the
-// buffer is also written out after every line end and every clear. A file or a
-// pipe has nobody watching it line by line, so it gets whole buffers: a write
-// per line would cost a long run more than all its other work.
+// Output goes through the screen model (screen_render.h) into its 64 KiB
+// buffer, written out when full and before the program waits for a key,
+// pauses, reports a run-time error or ends. A file or a pipe has nobody
+// watching it line by line, so it gets whole buffers: a write per line would
+// cost a long run more than all its other work. A terminal has the sysop
+// watching: there the buffer is also written out after every clear, before
+// the program reads a file or puts a new one in place (either may wait on the
+// disk), and at a line end once a sixtieth of a second has passed since it
+// was last written out. So what the sysop sees is never more than a screen
+// frame behind the program, and a long run goes to the terminal in a few
+// large writes instead of one per line, which took a terminal most of the
+// run's time.
 //
 // Waiting for a key puts a terminal on standard input into raw mode; whatever
 // way the program leaves (a normal return, the host's exit, Ctrl-C, Ctrl-\,
@@ -21,6 +27,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "host_posix.h"
@@ -56,10 +63,39 @@ void WriteAll(const uint8_t* p, uint32_t n) {
   }
 }
 
+// The terminal's attribute where the bytes waiting in the buffer start (when
+// known): they were made for it.
+bool g_waitingFromKnown;
+uint8_t g_waitingFrom;
+
 void Flush() {
   if (g_screen.sgrSent) g_sgrSent = 1;  // before the colours reach the terminal
   if (g_screen.outLen > 0) WriteAll(g_screen.out, g_screen.outLen);
   g_screen.outLen = 0;
+  g_waitingFromKnown = g_screen.attrKnown;
+  g_waitingFrom = g_screen.shownAttr;
+}
+
+// The longest a line end waits for the terminal to be written out: a frame
+// of a 60 Hz screen.
+constexpr int64_t TerminalFrameNs = 1000000000 / 60;
+int64_t g_terminalWrittenAt;  // monotonic ns of the last write-out at a line end
+
+int64_t MonotonicNs() {
+  // The coarse clock is read without a system call, in a few nanoseconds;
+  // its steps of a few milliseconds are well inside a frame.
+  struct timespec now;
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return INT64_MAX;  // no clock: at every line end
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A line end on a terminal: written out when a frame has passed.
+void FlushAtLineEnd() {
+  const int64_t now = MonotonicNs();
+  if (now == INT64_MAX || now - g_terminalWrittenAt >= TerminalFrameNs) {
+    Flush();
+    g_terminalWrittenAt = now;
+  }
 }
 
 // The signals whose default action ends the process and that come from
@@ -172,10 +208,17 @@ void EnsureStarted() {
   atexit(FinishAtExit);  // a program that returns from main still flushes
 }
 
-// Before output: the terminal's colours were reset behind the model's back.
+// Before output: the terminal's colours were reset behind the model's back
+// (the program was stopped). What was waiting in the buffer goes out first,
+// after the colours it was made for; the next glyph sets its own again.
 void CheckAttribute() {
   if (g_attrLost) {
     g_attrLost = 0;
+    if (g_screen.outLen > 0 && g_waitingFromKnown) {
+      uint8_t sequence[ScreenAttributeSequenceMax];
+      WriteAll(sequence, ScreenAttributeSequence(g_waitingFrom, sequence));
+    }
+    Flush();
     ScreenForgetAttribute(g_screen);
   }
 }
@@ -235,6 +278,10 @@ void WaitOnTerminal() {
 
 void PosixConsoleFlush() { Flush(); }
 
+void PosixConsoleBeforeWait() {
+  if (g_started && g_screen.mode == ScreenMode::Terminal) Flush();
+}
+
 void PosixConsoleReport(const Str& text) {
   EnsureStarted();
   uint32_t n = static_cast<uint32_t>(Length(text));
@@ -265,21 +312,6 @@ void PosixConsoleClear(uint8_t attr) {
 
 namespace {
 
-// Copies the n bytes at from to to, in words that may overlap, so that the
-// short pieces of a line need no call: never a byte outside either.
-[[gnu::always_inline]] inline void CopyPiece(uint8_t* to, const uint8_t* from, uint32_t n) {
-  if (n >= 8) {
-    uint32_t i = 0;
-    for (; i + 8 < n; i += 8) __builtin_memcpy(to + i, from + i, 8);
-    __builtin_memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    __builtin_memcpy(to, from, 4);
-    __builtin_memcpy(to + n - 4, from + n - 4, 4);
-  } else {
-    for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
-  }
-}
-
 // Puts bytes into the model, written out a buffer at a time; true when a
 // terminal is to get them at once (they hold a line end).
 bool Put(const uint8_t* bytes, uint32_t n, uint8_t attr) {
@@ -287,10 +319,9 @@ bool Put(const uint8_t* bytes, uint32_t n, uint8_t attr) {
     if (!ScreenHasRoom(g_screen)) Flush();
     i += ScreenWrite(g_screen, bytes + i, n - i, attr);
   }
-  if (g_screen.mode != ScreenMode::Terminal) return false;
-  for (uint32_t i = 0; i < n; ++i)
-    if (bytes[i] == 10 || bytes[i] == 13) return true;
-  return false;
+  const bool lineEnded = g_screen.lineEnded;
+  g_screen.lineEnded = false;
+  return lineEnded;
 }
 
 }  // namespace
@@ -298,36 +329,22 @@ bool Put(const uint8_t* bytes, uint32_t n, uint8_t attr) {
 void PosixConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
   EnsureStarted();
   CheckAttribute();
-  if (Put(bytes, n, attr)) Flush();
+  if (Put(bytes, n, attr)) FlushAtLineEnd();
 }
 
 void PosixConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
   EnsureStarted();
   CheckAttribute();
   if (g_screen.mode == ScreenMode::Plain) {
-    // A file or pipe shows no colours: the runs are one text, put into the
-    // model in one step.
-    uint8_t text[512];
-    uint32_t n = 0;
-    for (uint32_t r = 0; r < count; ++r) {
-      const ConsoleRun& run = runs[r];
-      if (run.n > sizeof text - n) {
-        Put(text, n, 0);
-        n = 0;
-        if (run.n > sizeof text) {
-          Put(run.bytes, run.n, 0);
-          continue;
-        }
-      }
-      CopyPiece(text + n, run.bytes, run.n);
-      n += run.n;
-    }
-    Put(text, n, 0);
+    // A file or pipe shows no colours: a run of glyphs goes straight into
+    // the row, any other through the model byte by byte.
+    for (uint32_t r = 0; r < count; ++r)
+      if (!ScreenTakeGlyphs(g_screen, runs[r].bytes, runs[r].n)) Put(runs[r].bytes, runs[r].n, 0);
     return;
   }
   bool lineEnd = false;
   for (uint32_t r = 0; r < count; ++r) lineEnd |= Put(runs[r].bytes, runs[r].n, runs[r].attr);
-  if (lineEnd) Flush();
+  if (lineEnd) FlushAtLineEnd();
 }
 
 void PosixConsoleWaitForKey() {

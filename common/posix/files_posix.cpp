@@ -477,6 +477,7 @@ uint16_t PosixRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
   // denied"; the system's EBADF would mean a handle that does not exist.
   if (f->access == 1) return PosixFail(EACCES, PosixStep::Read);
   if (want == 0) return 0;
+  PosixConsoleBeforeWait();
   ssize_t k;
   do k = read(f->fd, buf, want);
   while (k < 0 && errno == EINTR);
@@ -602,6 +603,7 @@ uint16_t PosixReplaceCommit(HostHandle h) {
     DropReplacement(h);
     return PosixFail(EBADF, PosixStep::Write);
   }
+  PosixConsoleBeforeWait();  // the syncs, the lock and the watch may wait
   // A background sync that failed has reported its error only to itself.
   const int early = PosixWritebackFinish(f->fd);
   if (early != 0 || fsync(f->fd) != 0) {

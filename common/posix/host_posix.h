@@ -67,6 +67,9 @@ HostConsoleWaitForKeyEntry PosixConsoleWaitForKey;
 void PosixConsoleFinish();
 /// Writes whatever the console holds to standard output.
 void PosixConsoleFlush();
+/// Before a step that may wait (a file read, a commit): a terminal shows
+/// everything written so far. A file or pipe keeps its buffer.
+void PosixConsoleBeforeWait();
 /// Shows the run-time error report: through the screen on a terminal, as
 /// one unwrapped line when the console is a file or pipe.
 void PosixConsoleReport(const Str& text);

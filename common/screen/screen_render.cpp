@@ -75,6 +75,13 @@ uint64_t Word(const uint8_t* p) {
 // 128); a flag may also stand on a byte above a flagged one.
 uint64_t Below(uint64_t x, uint64_t n) { return (x - Ones * n) & ~x & Highs; }
 
+// Dot, backspace, blank, backspace as one little-endian word.
+constexpr uint32_t ErasedDotWord = '.' | Backspace << 8 | ' ' << 16 | static_cast<uint32_t>(Backspace) << 24;
+
+// Flags the bytes of x that are not printable ASCII (below 32, 127 and up),
+// and maybe bytes above them.
+uint64_t NotPrintableAscii(uint64_t x) { return Below(x, 0x20) | ((x | (x + Ones)) & Highs); }
+
 // Never past the buffer, like Emit.
 void EmitGlyph(ScreenModel& s, uint8_t byte) {
   if (s.outLen + 3 > ScreenOutputSize) return;
@@ -100,17 +107,36 @@ unsigned BackgroundCode(unsigned attr) { return 40 + AnsiColour((attr >> 4) & 0x
 // One complete SGR for attr, starting from a reset so that nothing of an
 // earlier attribute stays: ESC [ 0 ; 5 (blink) ; fg ; bg m.
 void EmitAttribute(ScreenModel& s, uint8_t attr) {
-  EmitText(s, "\x1b[0");
-  if (attr & 0x80) EmitText(s, ";5");
-  Emit(s, ';');
-  EmitNumber(s, ForegroundCode(attr));
-  Emit(s, ';');
-  EmitNumber(s, BackgroundCode(attr));
-  Emit(s, 'm');
+  uint8_t sequence[ScreenAttributeSequenceMax];
+  const uint32_t n = ScreenAttributeSequence(attr, sequence);
+  for (uint32_t i = 0; i < n; ++i) Emit(s, sequence[i]);
   s.sgrSent = true;
   s.attrKnown = true;
   s.shownAttr = attr;
 }
+
+}  // namespace
+
+uint32_t ScreenAttributeSequence(uint8_t attr, uint8_t* out) {
+  uint32_t n = 0;
+  auto put = [&](const char* text) {
+    for (; *text; ++text) out[n++] = static_cast<uint8_t>(*text);
+  };
+  auto number = [&](unsigned code) {  // the codes have two digits
+    out[n++] = static_cast<uint8_t>('0' + code / 10);
+    out[n++] = static_cast<uint8_t>('0' + code % 10);
+  };
+  put("\x1b[0");
+  if (attr & 0x80) put(";5");
+  put(";");
+  number(ForegroundCode(attr));
+  put(";");
+  number(BackgroundCode(attr));
+  put("m");
+  return n;
+}
+
+namespace {
 
 // Goes from the attribute the terminal shows to attr with an SGR of only what
 // differs: blink on (5) or off (25), the foreground, the background. No
@@ -166,7 +192,7 @@ void EmitRow(ScreenModel& s) {
     // bytes past the end, which the next output writes over.
     for (; i < end; i += 8) {
       const uint64_t x = Word(s.row + i);
-      if (Below(x, 0x20) | ((x | (x + Ones)) & Highs)) break;
+      if (NotPrintableAscii(x)) break;
       __builtin_memcpy(out, &x, 8);
       out += 8;
     }
@@ -206,10 +232,12 @@ void PutTerminal(ScreenModel& s, uint8_t byte, uint8_t attr) {
     case CarriageReturn:
       Emit(s, CarriageReturn);
       s.column = 0;
+      s.lineEnded = true;
       return;
     case LineFeed:
       // A tty that turns LF into CR LF (ONLCR) loses the column: put it back.
       Emit(s, LineFeed);
+      s.lineEnded = true;
       if (s.column > 0) {
         EmitText(s, "\x1b[");
         EmitNumber(s, s.column + 1u);
@@ -261,6 +289,7 @@ void ScreenStart(ScreenModel& s, ScreenMode mode) {
   s.sgrSent = false;
   s.attrKnown = false;
   s.shownAttr = 0;
+  s.lineEnded = false;
   BlankRow(s);
   s.outputMidLine = false;
   s.outLen = 0;
@@ -303,6 +332,16 @@ uint32_t WritePlain(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
         EmitRow(s);
         touched = false;
       } else if (b == Backspace) {
+        // The rest of an erased dot whose dot went into the row as a glyph
+        // just before (in a column short of the last, or the row would have
+        // ended): the blank takes its cell, and the column stays there.
+        if (column > 0 && i >= 1 && i + 3 <= n && bytes[i - 1] == '.' && bytes[i + 1] == ' ' &&
+            bytes[i + 2] == Backspace) {
+          s.row[column - 1] = ' ';
+          --column;
+          i += 3;
+          continue;
+        }
         if (column > 0) --column;
       } else if (b == CarriageReturn) {
         column = 0;
@@ -313,7 +352,21 @@ uint32_t WritePlain(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
     // Glyphs up to a control, short of the row's last column.
     while (i + 8 <= n && column + 8 < ScreenWidth) {
       const uint64_t x = Word(bytes + i);
-      if (Below(x, 14)) break;
+      const uint64_t low = Below(x, 14);
+      if (low) {
+        // The bytes before the first below 14 (whose flag is always a true
+        // one) are glyphs: they go in, the row's other cells keep theirs.
+        const int k = __builtin_ctzll(low) / 8;
+        if (k > 0) {
+          const uint64_t keep = ~0ull << (8 * k);
+          const uint64_t cells = (Word(s.row + column) & keep) | (x & ~keep);
+          __builtin_memcpy(s.row + column, &cells, 8);
+          column += static_cast<uint32_t>(k);
+          i += static_cast<uint32_t>(k);
+          touched = true;
+        }
+        break;
+      }
       __builtin_memcpy(s.row + column, &x, 8);
       column += 8;
       i += 8;
@@ -337,13 +390,98 @@ uint32_t WritePlain(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
   return i;
 }
 
+// Terminal: a control goes through PutTerminal; the glyphs after it, up to
+// the next control or the row's end, go out in one step, the attribute set
+// once before them, each glyph's UTF-8 bytes copied whole (the count byte
+// behind them is written over by the next).
+uint32_t WriteTerminal(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t attr) {
+  uint32_t i = 0;
+  while (i < n && ScreenHasRoom(s)) {
+    if (IsControl(bytes[i])) {
+      PutTerminal(s, bytes[i++], attr);
+      continue;
+    }
+    if (!s.attrKnown || s.shownAttr != attr) EmitAttributeChange(s, attr);
+    uint32_t end = i + (ScreenWidth - s.column);
+    if (end > n) end = n;
+    uint8_t* out = s.out + s.outLen;
+    const uint32_t from = i;
+    for (;;) {
+      // Words of printable ASCII are their own glyphs.
+      while (i + 8 <= end) {
+        const uint64_t x = Word(bytes + i);
+        if (NotPrintableAscii(x)) break;
+        __builtin_memcpy(out, &x, 8);
+        out += 8;
+        i += 8;
+      }
+      if (i == end || IsControl(bytes[i])) break;
+      const uint8_t* u = g_utf8[bytes[i++]];
+      __builtin_memcpy(out, u, 4);
+      out += u[3];
+    }
+    s.outLen = static_cast<uint32_t>(out - s.out);
+    s.column = static_cast<uint8_t>(s.column + (i - from));
+    if (s.column >= ScreenWidth) {
+      Emit(s, CarriageReturn);
+      Emit(s, LineFeed);
+      s.column = 0;
+    }
+  }
+  return i;
+}
+
 }  // namespace
+
+bool ScreenTakeGlyphs(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
+  if (s.mode != ScreenMode::Plain || s.column + n >= ScreenWidth) return false;
+  uint8_t* to = s.row + s.column;
+  // Words that overlap at the end: every byte looked at, none past the run.
+  // A word goes into the row as soon as it is known to hold glyphs only: on
+  // a false return the cells written hold what ScreenWrite puts there, as
+  // they come before the first byte below 14.
+  if (n >= 8) {
+    for (uint32_t i = 0; i + 8 < n; i += 8) {
+      const uint64_t x = Word(bytes + i);
+      if (Below(x, 14)) return false;
+      __builtin_memcpy(to + i, &x, 8);
+    }
+    const uint64_t x = Word(bytes + n - 8);
+    if (Below(x, 14)) return false;
+    __builtin_memcpy(to + n - 8, &x, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    __builtin_memcpy(&head, bytes, 4);
+    __builtin_memcpy(&tail, bytes + n - 4, 4);
+    if (n == 4 && head == ErasedDotWord) {
+      // An erased dot short of the last column: the blank it leaves.
+      *to = ' ';
+      s.rowTouched = true;
+      return true;
+    }
+    if (((head - 0x0E0E0E0Eu) & ~head) & 0x80808080u) return false;
+    if (((tail - 0x0E0E0E0Eu) & ~tail) & 0x80808080u) return false;
+    __builtin_memcpy(to, &head, 4);
+    __builtin_memcpy(to + n - 4, &tail, 4);
+  } else {
+    if (n == 2 && bytes[0] == CarriageReturn && bytes[1] == LineFeed && ScreenHasRoom(s)) {
+      EmitRow(s);  // a line end: the row goes out, the next starts blank
+      s.column = 0;
+      return true;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+      if (bytes[i] < 14) return false;
+    for (uint32_t i = 0; i < n; ++i) to[i] = bytes[i];
+    if (n == 0) return true;
+  }
+  s.column = static_cast<uint8_t>(s.column + n);
+  s.rowTouched = true;
+  return true;
+}
 
 uint32_t ScreenWrite(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t attr) {
   if (s.mode == ScreenMode::Plain) return WritePlain(s, bytes, n);
-  uint32_t i = 0;
-  while (i < n && ScreenHasRoom(s)) PutTerminal(s, bytes[i++], attr);
-  return i;
+  return WriteTerminal(s, bytes, n, attr);
 }
 
 void ScreenClear(ScreenModel& s, uint8_t attr) {

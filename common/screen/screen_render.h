@@ -22,9 +22,10 @@
 
 constexpr int ScreenWidth = 80;
 constexpr uint32_t ScreenOutputSize = 65536;
-/// The most bytes that one step (a byte shown, a clear, the finish) appends:
-/// a plain row of 80 three-byte glyphs and its "\n" is the largest.
-constexpr uint32_t ScreenStepMax = 3 * ScreenWidth + 16;
+/// The most bytes that one step (a byte shown, the glyphs up to a row's end,
+/// a clear, the finish) appends: a terminal row of an attribute change (at
+/// most 14 bytes), 80 three-byte glyphs and CR LF is the largest.
+constexpr uint32_t ScreenStepMax = 3 * ScreenWidth + 24;
 
 enum class ScreenMode : uint8_t {
   Terminal,
@@ -37,6 +38,7 @@ struct ScreenModel {
   bool sgrSent;                 // terminal: colours were set since the start or the finish
   bool attrKnown;               // terminal: shownAttr is the terminal's current attribute
   uint8_t shownAttr;            // terminal: the attribute of the last SGR sent
+  bool lineEnded;               // terminal: a CR or LF was shown since the caller cleared this
   bool rowTouched;              // plain: a glyph was put in the current row
   bool outputMidLine;           // what reached standard output so far ends inside a line
   uint8_t row[ScreenWidth];     // plain: the bytes shown in the current row
@@ -60,6 +62,14 @@ void ScreenPut(ScreenModel& s, uint8_t byte, uint8_t attr);
 /// when ScreenHasRoom holds).
 uint32_t ScreenWrite(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t attr);
 
+/// Plain: puts bytes[0..n) into the row in one step when they are glyphs
+/// (none below 14) ending short of the row's last column, the erased dot
+/// (dot, backspace, blank, backspace) short of it, which leaves a blank, or
+/// CR LF short of it when the output buffer has room for the row: true,
+/// with the row as ScreenWrite would leave it. Otherwise (and on a terminal)
+/// false, nothing changed: the bytes are for ScreenWrite.
+bool ScreenTakeGlyphs(ScreenModel& s, const uint8_t* bytes, uint32_t n);
+
 /// Blanks the screen in attr, cursor top left (plain: starts a new empty row,
 /// nothing is output).
 void ScreenClear(ScreenModel& s, uint8_t attr);
@@ -82,6 +92,13 @@ void ScreenNoteWritten(ScreenModel& s, const uint8_t* bytes, uint32_t written);
 /// is not in the first column. Plain: the row being written is output first,
 /// and a line end when what reached standard output ends inside a line.
 void ScreenStartOwnLine(ScreenModel& s);
+
+/// The most bytes ScreenAttributeSequence writes.
+constexpr uint32_t ScreenAttributeSequenceMax = 16;
+/// The terminal's sequence that sets attr whatever it showed before (the one
+/// the model sends after a clear or a forgotten attribute), into out:
+/// returns its length.
+uint32_t ScreenAttributeSequence(uint8_t attr, uint8_t* out);
 
 /// Plain: shows a line of text (at most 255 bytes, ending with CR LF) on a
 /// line of its own (ScreenStartOwnLine), without the 80-column wrap, so that

@@ -1,11 +1,13 @@
 """hider on a terminal: the colours of the banner, of its messages and of the
 echoed log lines as a terminal emulator (tmux) shows them.
 """
+import fcntl
 import os
 import unittest
 
-from board import caller_line, cells, dos_path, plain, posix_only, row_text, run, run_on_terminal, screen_text
-from test_hider import BANNER, HEADING_TEXT, OLD_HEAD, RULE_TEXT, HiderCase
+from board import (PtyRun, _env, caller_line, cells, command, dos_path, plain, posix_only, row_text, run,
+                   run_on_terminal, screen_text)
+from test_hider import BANNER, HEADING_TEXT, OLD_HEAD, RULE_TEXT, HiderCase, text_lines
 
 YELLOW, WHITE, MAGENTA, BLUE, CYAN_L, RED_L, GREEN_L = 14, 15, 13, 9, 11, 12, 10
 
@@ -113,6 +115,33 @@ class TerminalTest(HiderCase):
         self.assertEqual(cells(row, 0), {plain(YELLOW)})
         row = self.row_starting(screen, dos_path(self.data) + "CALLERS.LOG was not found, exiting.")
         self.assertEqual(cells(row, 0), {plain(WHITE)})
+
+    @posix_only("a pty, and the lock that a commit takes on the log's directory")
+    def test_lines_show_before_the_commit_waits(self):
+        # A terminal gets what was written before the program waits: here the
+        # commit of the new log waits for another holder of the directory's
+        # lock, and every caller line is on the terminal meanwhile. The log
+        # ends in byte 26, so that no read at its end comes between the lines
+        # and the commit. (No faked date: it would shorten the commit's wait
+        # for the lock.)
+        callers = [caller_line(n, " ", f"Caller {n}", "2400", 1) for n in range(1, 41)]
+        self.lay_out()
+        self.write_log(raw=text_lines(*OLD_HEAD, *callers) + b"\x1a")
+        lock = os.open(self.data, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            with PtyRun(command("hider", date=None), cwd=self.board, env=_env()) as pty_run:
+                pty_run.wait_until(lambda: b"Caller 40" in pty_run.out, timeout=4,
+                                   what="the last caller line on the terminal while the commit waits")
+                self.assertIsNone(pty_run.proc.poll())
+                self.assertNotIn(b"All done with CALLERS.LOG", pty_run.out)
+                fcntl.flock(lock, fcntl.LOCK_UN)
+                pty_run.wait_until(lambda: pty_run.proc.poll() is not None, timeout=30, what="the end of hider")
+                pty_run.read_for(0.2)
+                self.assertEqual(pty_run.proc.returncode, 0)
+                self.assertIn(b"All done with CALLERS.LOG", pty_run.out)
+        finally:
+            os.close(lock)
 
 
 if __name__ == "__main__":

@@ -215,6 +215,24 @@ class TerminalTest(RedirectedConsoleChecks, unittest.TestCase):
         self.assertEqual(rows(run.screen())[:3], ["press a key", "done", ""])
         self.assertEqual(termios.tcgetattr(run.slave), run.before)
 
+    def test_stopped_with_output_waiting(self):
+        # Stopped while a line waits in the console's buffer: the terminal gets
+        # its own colours while stopped, and continued, the waiting line shows
+        # in the colours it was written in.
+        run = self.run_pty("stop", job_shell=True)
+        run.wait_until(lambda: run.job_state() == "T")
+        run.read_for(0.2)
+        self.assertNotIn(b"done", run.out)
+        os.kill(run.job, signal.SIGCONT)
+        self.assertEqual(run.finish(), 0)
+        screen = run.screen()
+        self.assertEqual(rows(screen)[:4], ["red one", "red two", "done", ""])
+        for row in (0, 1):
+            cell = screen.buffer[row][0]
+            self.assertEqual((cell.fg, cell.bold, cell.bg), ("red", True, "black"), rows(screen)[row])
+        done = screen.buffer[2][0]
+        self.assertEqual((done.fg, done.bold), ("white", False))
+
     def test_pause_directory_date_and_report(self):
         with tempfile.TemporaryDirectory(prefix="board dir ") as where:
             days = [datetime.date.today().isoformat()]

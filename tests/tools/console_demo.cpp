@@ -4,6 +4,10 @@
 //
 //   console_demo        the test screen below, then exits
 //   console_demo wait   a prompt in blinking yellow, waits for a key, then "done"
+//   console_demo stop   two lines in light red, the second still in the
+//                       console's buffer when the program stops itself as
+//                       Ctrl-Z would (where the system has that stop), then,
+//                       continued, "done"
 //   console_demo system "wait" without a line end, a pause of 300 ms, then the
 //                       current directory, today's date as YYYY-MM-DD and a
 //                       run-time error report quoting ESC [ 2 J and byte 0x9B;
@@ -20,6 +24,7 @@
 //   7  "ab", BS, "X", BEL, LF, "Y", CR, "Z": rows 7 and 8 read "aX" and "Z Y"
 //   9  81 W: the 81st lands on row 10
 //  11  "end"
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -70,6 +75,18 @@ void WaitDemo() {
   EndLine();
 }
 
+void StopDemo() {
+  Put(0x0C, "red one");
+  EndLine();
+  Put(0x0C, "red two");  // the same colour: no colour sequence before it
+  EndLine();
+#ifdef SIGTSTP
+  raise(SIGTSTP);
+#endif
+  Put(7, "done");
+  EndLine();
+}
+
 void SystemDemo() {
   Put(7, "wait");  // shown before the pause, though no line end follows
   g_host.pause(300);
@@ -92,6 +109,8 @@ int main(int argc, char** argv) {
   uint8_t attr = g_host.consoleStart();
   if (argc > 1 && strcmp(argv[1], "wait") == 0)
     WaitDemo();
+  else if (argc > 1 && strcmp(argv[1], "stop") == 0)
+    StopDemo();
   else if (argc > 1 && strcmp(argv[1], "system") == 0)
     SystemDemo();
   else

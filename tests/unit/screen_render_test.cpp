@@ -367,6 +367,65 @@ TEST(ScreenRender, ErasedDotsShowWhatByteByByteShows) {
   }
 }
 
+// The plain console's runs of a coloured line go into the row whole when
+// ScreenTakeGlyphs takes them, the rest through ScreenWrite.
+std::string RenderRuns(const std::vector<std::string>& runs, bool takeGlyphs) {
+  auto s = std::make_unique<ScreenModel>();
+  ScreenStart(*s, P);
+  std::string out;
+  auto take = [&] {
+    out.append(reinterpret_cast<const char*>(s->out), s->outLen);
+    s->outLen = 0;
+  };
+  for (const std::string& run : runs) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(run.data());
+    const auto n = static_cast<uint32_t>(run.size());
+    // The output is taken only when it nearly fills the buffer, so that a
+    // line end often finds the buffer without room for its row.
+    if (s->outLen > ScreenOutputSize - 64) take();
+    if (takeGlyphs && ScreenTakeGlyphs(*s, bytes, n)) continue;
+    for (uint32_t i = 0; i < n;) {
+      if (!ScreenHasRoom(*s)) take();
+      if (takeGlyphs) {
+        i += ScreenWrite(*s, bytes + i, n - i, 7);
+      } else {
+        ScreenPut(*s, bytes[i++], 7);
+      }
+    }
+  }
+  ScreenFinish(*s);
+  take();
+  return out;
+}
+
+TEST(ScreenRender, RunsTakenWholeShowWhatByteByByteShows) {
+  // Runs of every length up to past a row, glyphs with a control or a byte
+  // below 14 anywhere, erased dots and near misses, line ends, at every
+  // column: rows of three-byte glyphs so that the buffer fills.
+  const std::string pieces[] = {Bytes({'.', 8, ' ', 8}), Bytes({'.', 8, ' ', 13}), Bytes({'.', 8, '.', 8}),
+                                Bytes({13, 10}), Bytes({10, 13}), Bytes({13}), Bytes({10}), Bytes({8}),
+                                Bytes({7}), Bytes({9}), Bytes({12}), Bytes({14}), Bytes({0}), Bytes({0xC4})};
+  uint32_t seed = 4711;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<std::string> runs;
+    while (runs.size() < 2000) {
+      std::string run(next() % 90, static_cast<char>(trial % 2 ? 0xC4 : 'a' + next() % 26));
+      const int mixed = static_cast<int>(next() % 3);
+      for (int k = 0; k < mixed; ++k) {
+        const std::string& piece = pieces[next() % (sizeof pieces / sizeof pieces[0])];
+        run.insert(next() % (run.size() + 1), next() % 2 ? piece : piece.substr(0, 1 + next() % piece.size()));
+      }
+      runs.push_back(next() % 4 == 0 ? pieces[next() % 5] : run);
+    }
+    SCOPED_TRACE(::testing::Message() << "trial " << trial);
+    ASSERT_EQ(RenderRuns(runs, true), RenderRuns(runs, false));
+  }
+}
+
 TEST(ScreenRender, PlainReportLineIsNotWrapped) {
   auto s = std::make_unique<ScreenModel>();
   ScreenStart(*s, P);
