@@ -17,7 +17,7 @@ import time
 import unittest
 
 from board import (run, run_with_open_held, FIXED_DATE, _env, caller_line, command, crlf, dos_path, laston, posix_only,
-                   read_only_mount, root_only, snapshot, SANITIZED)
+                   read_only_mount, root_only, snapshot, EMULATED, SANITIZED)
 from test_hider import OLD_HEAD, HiderCase, colored, expected_log, pad, text_lines
 
 SLOTS = ("812: Caller One, Sample Net", "77: Caller Two #12")
@@ -426,6 +426,7 @@ class UnlistableDirectoryTest(HiderCase):
                 self.assertEqual(sorted(os.listdir(self.data)), sorted(names))
 
     @unittest.skipIf(SANITIZED, "the sanitizers' own memory does not fit a small data limit")
+    @unittest.skipIf(EMULATED, "the data limit holds the emulator's own memory, not the program's")
     def test_no_memory_for_the_listing(self):
         # ulimit -d: the smallest data limit under which colorizer starts at
         # all leaves no room for the buffer a directory listing takes.
