@@ -75,6 +75,20 @@ uint64_t Word(const uint8_t* p) {
 // 128); a flag may also stand on a byte above a flagged one.
 uint64_t Below(uint64_t x, uint64_t n) { return (x - Ones * n) & ~x & Highs; }
 
+// Which byte of w (not 0) is the lowest that is not zero. A 32-bit machine
+// counts in the word's two halves: a 64-bit count would be a call into the
+// compiler's support library (libgcc_s on ARM), which the programs do not
+// otherwise need.
+int LowestNonZeroByte(uint64_t w) {
+  if constexpr (sizeof(void*) >= 8) {
+    return __builtin_ctzll(w) / 8;
+  } else {
+    const auto lowHalf = static_cast<uint32_t>(w);
+    if (lowHalf != 0) return __builtin_ctz(lowHalf) / 8;
+    return 4 + __builtin_ctz(static_cast<uint32_t>(w >> 32)) / 8;
+  }
+}
+
 // Dot, backspace, blank, backspace as one little-endian word.
 constexpr uint32_t ErasedDotWord = '.' | Backspace << 8 | ' ' << 16 | static_cast<uint32_t>(Backspace) << 24;
 
@@ -356,7 +370,7 @@ uint32_t WritePlain(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
       if (low) {
         // The bytes before the first below 14 (whose flag is always a true
         // one) are glyphs: they go in, the row's other cells keep theirs.
-        const int k = __builtin_ctzll(low) / 8;
+        const int k = LowestNonZeroByte(low);
         if (k > 0) {
           const uint64_t keep = ~0ull << (8 * k);
           const uint64_t cells = (Word(s.row + column) & keep) | (x & ~keep);
