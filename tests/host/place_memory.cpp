@@ -1,0 +1,44 @@
+// The host contract on the in-memory files of the unit tests
+// (tests/support/memory_files.h), which stand in for a host wherever a test
+// walks the board's files through their failures: they must keep the same
+// contract as the real hosts, or such a test proves nothing about them.
+//
+//   host_contract_memory [CASE]
+#include <string>
+
+#include "contract.h"
+#include "memory_files.h"
+
+namespace {
+
+void Empty() { InstallMemoryFiles(); }
+
+void Put(const char* name, const uint8_t* bytes, uint32_t n, bool readOnly) {
+  MemoryFiles()[name] = std::string(reinterpret_cast<const char*>(bytes), n);
+  SetMemoryReadOnly(name, readOnly);
+}
+
+void MakeDirectory(const char*) {}  // never called: there are no directories
+
+uint32_t Count() { return static_cast<uint32_t>(MemoryFiles().size()); }
+bool Has(const char* name) { return MemoryFiles().count(name) != 0; }
+
+const ContractPlace Place = {
+    .host = "in-memory",
+    .directories = false,
+    .foldsCase = false,
+    .fileIdentity = true,
+    .writeTimeMs = 0,
+    .empty = Empty,
+    .put = Put,
+    .makeDirectory = MakeDirectory,
+    .count = Count,
+    .has = Has,
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallMemoryFiles();
+  return RunContract(Place, argc > 1 ? argv[1] : nullptr) == 0 ? 0 : 1;
+}
