@@ -16,7 +16,11 @@ struct OpenFile {
   std::string pending;  // the new content of a replacement
   bool guarded = false;  // committed only while the file is still as guard says
   HostFileState guard{false, 0, 0, 0, 0};
+  bool scratch = false;  // a scratch file: its bytes in pending, of no path
 };
+
+// A handle from replaceBegin, which replaceCommit and replaceGuard take.
+bool IsReplacement(const OpenFile& f) { return f.replacing && !f.scratch; }
 
 struct PlannedFailure {
   MemoryCall kind;
@@ -27,6 +31,9 @@ struct PlannedFailure {
 };
 
 constexpr int CallKinds = 10;
+// How many handles may be open at once, as in the real hosts' tables; one
+// more answers TooManyOpenFiles.
+constexpr size_t MaxHandles = 16;
 
 std::map<std::string, std::string> g_files;
 std::set<std::string> g_readOnly;
@@ -87,6 +94,8 @@ uint16_t MemOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* o
   g_lastOpenMode = mode;
   if (uint16_t e = Planned(MemoryCall::Open)) return e;
   std::string p = PathOf(path);
+  if (p.empty()) return Fail(FileNotFound, "No such file or directory");
+  if (g_open.size() >= MaxHandles) return Fail(TooManyOpenFiles, "Too many open files");
   int access = mode & 7;
   bool wantsWrite = access == 1 || access == 2 || create != HostCreate::OpenExisting;
   bool exists = g_files.count(p) != 0;
@@ -144,7 +153,9 @@ uint16_t MemReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
   if (uint16_t e = Planned(MemoryCall::ReplaceBegin)) return e;
   std::string p = PathOf(path);
+  if (p.empty()) return Fail(FileNotFound, "No such file or directory");
   if (g_files.count(p) && g_readOnly.count(p)) return Fail(AccessDenied, "Permission denied");
+  if (g_open.size() >= MaxHandles) return Fail(TooManyOpenFiles, "Too many open files");
   *out = NewHandle(OpenFile{p, false, true, 0, true, ""});
   return 0;
 }
@@ -162,7 +173,10 @@ HostFileState StateOf(const std::string& p) {
 uint16_t MemScratchFile(HostHandle* out) {
   *out = NoHostHandle;
   if (uint16_t e = Planned(MemoryCall::ScratchFile)) return e;
-  *out = NewHandle(OpenFile{"", true, true, 0, true, ""});  // its bytes in pending, never committed
+  if (g_open.size() >= MaxHandles) return Fail(TooManyOpenFiles, "Too many open files");
+  OpenFile f{"", true, true, 0, true, ""};
+  f.scratch = true;
+  *out = NewHandle(f);
   return 0;
 }
 
@@ -176,7 +190,7 @@ uint16_t MemFileState(const Str& path, HostFileState* out) {
 uint16_t MemReplaceGuard(HostHandle h, const HostFileState& unchanged) {
   if (uint16_t e = Planned(MemoryCall::ReplaceGuard)) return e;
   OpenFile* f = Find(h);
-  if (f == nullptr || !f->replacing) return Fail(InvalidHandle, "Bad file descriptor");
+  if (f == nullptr || !IsReplacement(*f)) return Fail(InvalidHandle, "Bad file descriptor");
   f->guarded = true;
   f->guard = unchanged;
   return 0;
@@ -185,7 +199,7 @@ uint16_t MemReplaceGuard(HostHandle h, const HostFileState& unchanged) {
 uint16_t MemReplaceCommit(HostHandle h) {
   OpenFile* f = Find(h);
   uint16_t e = Planned(MemoryCall::ReplaceCommit);
-  if (f == nullptr) return e != 0 ? e : Fail(InvalidHandle, "Bad file descriptor");
+  if (f == nullptr || !IsReplacement(*f)) return e != 0 ? e : Fail(InvalidHandle, "Bad file descriptor");
   if (e == 0 && f->guarded && !SameFileState(StateOf(f->path), f->guard)) return HostFileChanged;
   if (e == 0) {
     g_files[f->path] = f->pending;
@@ -195,10 +209,7 @@ uint16_t MemReplaceCommit(HostHandle h) {
   return e;
 }
 
-void MemReplaceAbort(HostHandle h) {
-  OpenFile* f = Find(h);
-  if (f != nullptr && f->replacing) g_open.erase(h);
-}
+void MemReplaceAbort(HostHandle h) { g_open.erase(h); }  // a plain handle is closed
 
 Str MemLastErrorDetail() {
   Str s;

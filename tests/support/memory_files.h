@@ -4,17 +4,24 @@
 // no separator rewriting). Any file call can be made to fail on demand, so a
 // test can walk a failure through every call a step makes.
 //
-// Behaviour, as the POSIX host gives it: opening a missing file for reading is
-// 2; opening a read-only file with write access (or creating over it, or
+// It keeps the contract of the host table's file entries that every host
+// keeps (tests/host, whose cases run against these files as against the
+// real hosts): opening a missing file for reading, or an empty path, is 2;
+// opening a read-only file with write access (or creating over it, or
 // starting its replacement) is 5; creating a new file (CreateNew) where one
-// exists is 80; an unknown handle is 6; reading a handle opened write-only is
-// 5. A seek past the end is allowed and a write there fills the gap with zero
-// bytes. A replacement writes into its own buffer and takes the path's place
-// only at replaceCommit; a scratch file is a buffer of its own, in no path,
-// gone at its close; a guarded one only while the file at its path is in
-// the guarded state (a file's identity changes with each commit, and its
-// last write time stands for its bytes). (Removing an unfinished new file at the exit is the
-// real host's part; never committing a replacement whose write failed is the text files'.)
+// exists is 80; an unknown handle is 6, and so is a commit or guard of a
+// handle that is no replacement; replaceAbort of a plain handle closes it;
+// reading a handle opened write-only is 5; a seventeenth handle open at once
+// is 4. A seek past the end is allowed and a write there fills the gap with
+// zero bytes. A replacement writes into its own buffer and takes the path's
+// place only at replaceCommit; a scratch file is a buffer of its own, in no
+// path, gone at its close; a guarded one only while the file at its path is
+// in the guarded state (a file's identity changes with each commit, and its
+// last write time stands for its bytes). Where the contract lets a host
+// differ, these files have no directories and take a path as written, so
+// that no name folds into another. (Removing an unfinished new file at the
+// exit is the real host's part; never committing a replacement whose write
+// failed is the text files'.)
 #pragma once
 
 #include <cstdint>
