@@ -5,9 +5,10 @@
 
 namespace {
 
-// The running case's outcome.
+// The running case's outcome, and the notes it has stated.
 int g_failedChecks;
-bool g_noted;
+const char* g_notes[4];
+int g_noteCount;
 
 struct Line {
   Str s;
@@ -62,30 +63,42 @@ void ContractCheckEqual(uint64_t got, uint64_t want, const char* what, int line)
 }
 
 void ContractNote(const char* text) {
+  for (int i = 0; i < g_noteCount; ++i)
+    if (g_notes[i] == text) return;
+  if (g_noteCount < 4) g_notes[g_noteCount++] = text;
   (Line() << g_case << ": note: " << text).Print();
-  g_noted = true;
 }
 
-int RunContract(const ContractPlace& place, const char* only) {
-  int failed = 0, ran = 0;
-  for (int i = 0; i < ContractCaseCount; ++i) {
-    const ContractCase& c = g_contractCases[i];
-    if (only != nullptr && !SameName(only, c.name)) continue;
-    g_case = c.name;
-    g_failedChecks = 0;
-    g_noted = false;
-    place.empty();
-    c.run(place);
-    place.empty();
-    ++ran;
-    if (g_failedChecks != 0)
-      ++failed;
-    else
-      (Line() << c.name << ": ok").Print();
-  }
-  (Line() << "host contract on " << place.host << ": " << static_cast<uint64_t>(ran - failed) << " of "
-          << static_cast<uint64_t>(ran) << " cases passed")
+namespace {
+const char* g_only;
+int g_ran, g_failed;
+}  // namespace
+
+bool ContractCaseBegins(const char* name) {
+  if (g_only != nullptr && !SameName(g_only, name)) return false;
+  g_case = name;
+  g_failedChecks = 0;
+  g_noteCount = 0;
+  PlaceEmpty();
+  return true;
+}
+
+void ContractCaseEnds() {
+  PlaceEmpty();
+  ++g_ran;
+  if (g_failedChecks != 0)
+    ++g_failed;
+  else
+    (Line() << g_case << ": ok").Print();
+}
+
+int RunContract(const char* only) {
+  g_only = only;
+  g_ran = g_failed = 0;
+  RunContractCases();
+  (Line() << "host contract on " << g_contractHost.name << ": " << static_cast<uint64_t>(g_ran - g_failed)
+          << " of " << static_cast<uint64_t>(g_ran) << " cases passed")
       .Print();
-  if (ran == 0) (Line() << "no case of that name").Print();
-  return ran == 0 ? 1 : failed;
+  if (g_ran == 0) (Line() << "no case of that name").Print();
+  return g_ran == 0 ? 1 : g_failed;
 }

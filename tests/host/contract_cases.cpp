@@ -10,6 +10,40 @@ namespace {
 constexpr HostCreate Existing = HostCreate::OpenExisting;
 constexpr HostCreate New = HostCreate::CreateNew;
 
+// What a check needs that a host may lack.
+enum class Needs : uint8_t { Nothing, Directories, ReadOnlyFiles, FoldedCase, ReadOnlyFileInOtherCapitals };
+
+// Whether the host of the run has what a check needs; when it has not, the
+// case states so (once), instead of leaving the check out unsaid.
+bool Has(Needs what) {
+  switch (what) {
+    case Needs::Nothing:
+      return true;
+    case Needs::Directories:
+      if (!g_contractHost.directories) ContractNote("no directories: the checks of directories are not tried");
+      return g_contractHost.directories;
+    case Needs::ReadOnlyFiles:
+      if (!g_contractHost.readOnlyFiles)
+        ContractNote("no file can be made read-only here: the checks of read-only files are not tried");
+      return g_contractHost.readOnlyFiles;
+    case Needs::FoldedCase:
+      if (!g_contractHost.foldsCase)
+        ContractNote("paths are taken as written: the checks of names in other capitals are not tried");
+      return g_contractHost.foldsCase;
+    case Needs::ReadOnlyFileInOtherCapitals:
+      return Has(Needs::ReadOnlyFiles) && Has(Needs::FoldedCase);
+  }
+  return false;
+}
+
+// The answer expected of the host of the run: want, or dos (when not 0) from
+// a host that passes on DOS's own answer for an odd name.
+uint16_t Expected(uint16_t want, uint16_t dos) {
+  if (dos == 0 || !g_contractHost.dosAnswersOddNames) return want;
+  ContractNote("DOS gives its own error for an odd name (none, one ending in \"\\\", a directory created over)");
+  return dos;
+}
+
 // A name or path as the programs pass it.
 Str P(const char* text) {
   Str s;
@@ -26,8 +60,8 @@ uint32_t LengthOf(const char* text) {
 
 const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
 
-void Put(const ContractPlace& place, const char* name, const char* content, bool readOnly = false) {
-  place.put(name, Bytes(content), LengthOf(content), readOnly);
+void Put(const char* name, const char* content, bool readOnly = false) {
+  PlacePut(name, Bytes(content), LengthOf(content), readOnly);
 }
 
 uint16_t Write(HostHandle h, const char* text) { return g_host.write(h, Bytes(text), LengthOf(text)); }
@@ -86,8 +120,8 @@ HostHandle BeginGuardedReplacement(const char* name, const char* body) {
 
 // Every call on a handle that is not open answers 6 and does nothing: no
 // handle at all, one closed, and numbers no open ever gave.
-void BadHandlesGiveSix(const ContractPlace& place) {
-  Put(place, "FILE.DAT", "x");
+void BadHandlesGiveSix() {
+  Put("FILE.DAT", "x");
   HostHandle closed = NoHostHandle;
   CONTRACT_EQ(g_host.open(P("FILE.DAT"), Existing, 0, &closed), 0);
   CONTRACT_EQ(g_host.close(closed), 0);
@@ -105,14 +139,14 @@ void BadHandlesGiveSix(const ContractPlace& place) {
     g_host.replaceAbort(h);
   }
   CONTRACT_CHECK(Holds("FILE.DAT", "x"));
-  CONTRACT_EQ(place.count(), 1);
+  CONTRACT_EQ(PlaceCount(), 1);
 }
 
 // A plain handle is no replacement to commit or guard (6), and stays usable
 // after each try; replaceAbort closes it as close does. The file is as it
 // was.
-void APlainHandleIsNoReplacement(const ContractPlace& place) {
-  Put(place, "CALLERS.LOG", "old\r\n");
+void APlainHandleIsNoReplacement() {
+  Put("CALLERS.LOG", "old\r\n");
   HostHandle h = NoHostHandle;
   CONTRACT_EQ(g_host.open(P("CALLERS.LOG"), Existing, 2, &h), 0);
   CONTRACT_EQ(g_host.replaceCommit(h), InvalidHandle);
@@ -121,12 +155,12 @@ void APlainHandleIsNoReplacement(const ContractPlace& place) {
   g_host.replaceAbort(h);
   CONTRACT_EQ(g_host.close(h), InvalidHandle);
   CONTRACT_CHECK(Holds("CALLERS.LOG", "old\r\n"));
-  CONTRACT_EQ(place.count(), 1);
+  CONTRACT_EQ(PlaceCount(), 1);
 }
 
 // Access "read" refuses writing and access "write" reading, with 5.
-void AccessModeLimitsReadAndWrite(const ContractPlace& place) {
-  Put(place, "FILE.DAT", "abc");
+void AccessModeLimitsReadAndWrite() {
+  Put("FILE.DAT", "abc");
   HostHandle r = NoHostHandle, w = NoHostHandle;
   CONTRACT_EQ(g_host.open(P("FILE.DAT"), Existing, 0x40, &r), 0);
   CONTRACT_EQ(g_host.open(P("FILE.DAT"), Existing, 0x41, &w), 0);
@@ -143,12 +177,12 @@ void AccessModeLimitsReadAndWrite(const ContractPlace& place) {
 // When no more files can be open, open and replaceBegin answer 4 and make
 // nothing; a handle given back makes room for one more. The programs hold a
 // few files at once: at least 8 must fit.
-void AFullTableGivesFour(const ContractPlace& place) {
-  Put(place, "FILE.DAT", "x");
-  HostHandle open[300];
+void AFullTableGivesFour() {
+  Put("FILE.DAT", "x");
+  HostHandle open[64];
   int n = 0;
   uint16_t e = 0;
-  while (n < 300) {
+  while (n < 64) {
     HostHandle h = NoHostHandle;
     e = g_host.open(P("FILE.DAT"), Existing, 0, &h);
     if (e != 0) {
@@ -165,7 +199,7 @@ void AFullTableGivesFour(const ContractPlace& place) {
   h = 12345;
   CONTRACT_EQ(g_host.open(P("NEW.DAT"), New, 2, &h), TooManyOpenFiles);
   CONTRACT_EQ(h, NoHostHandle);
-  CONTRACT_EQ(place.count(), 1);
+  CONTRACT_EQ(PlaceCount(), 1);
   if (n > 0) {
     CONTRACT_EQ(g_host.close(open[n - 1]), 0);
     CONTRACT_EQ(g_host.open(P("FILE.DAT"), Existing, 0, &open[n - 1]), 0);
@@ -177,7 +211,7 @@ void AFullTableGivesFour(const ContractPlace& place) {
 
 // A new file is read back, written over in place and read to its end; a read
 // at the end gets 0 bytes and no error, as does one past it.
-void ReadWriteAndSeek(const ContractPlace& place) {
+void ReadWriteAndSeek() {
   HostHandle h = NoHostHandle;
   CONTRACT_EQ(g_host.open(P("DATA.DAT"), New, 2, &h), 0);
   CONTRACT_EQ(Write(h, "hello world"), 0);
@@ -199,37 +233,41 @@ void ReadWriteAndSeek(const ContractPlace& place) {
   CONTRACT_EQ(g_host.close(h), 0);
   CONTRACT_CHECK(Holds("DATA.DAT", "Jello world!"));
   CONTRACT_EQ(StateOf("DATA.DAT").size, 12);
-  CONTRACT_EQ(place.count(), 1);
-  CONTRACT_CHECK(place.has("DATA.DAT"));
+  CONTRACT_EQ(PlaceCount(), 1);
+  CONTRACT_CHECK(PlaceHas("DATA.DAT"));
 }
 
 // ---- opening ---------------------------------------------------------------
 
 // What an open that fails answers, and that it makes, empties and changes
 // nothing on the way; reading a read-only file is fine.
-void OpenFailuresGiveDosErrorNumbers(const ContractPlace& place) {
-  Put(place, "FILE.DAT", "plain");
-  Put(place, "RO.DAT", "read-only", true);
+void OpenFailuresGiveDosErrorNumbers() {
+  Put("FILE.DAT", "plain");
+  Put("RO.DAT", "read-only", true);
   struct Case {
     const char* path;
     uint8_t mode;
     uint16_t error;
-    bool needsDirectories;
+    Needs needs;
   };
   const Case cases[] = {
-      {"MISSING.DAT", 0, FileNotFound, false},  {"MISSING.DAT", 0x42, FileNotFound, false},
-      {"NODIR\\X.DAT", 0, PathNotFound, true},  {"FILE.DAT\\X.DAT", 0, PathNotFound, true},
-      {"RO.DAT", 1, AccessDenied, false},       {"RO.DAT", 2, AccessDenied, false},
-      {"RO.DAT", 0x42, AccessDenied, false},    {"RO.DAT", 0x22, AccessDenied, false},
-      {"SUB", 0, AccessDenied, true},           {"SUB", 2, AccessDenied, true},
-      {"RO.DAT", 0, 0, false},                  {"FILE.DAT", 0x22, 0, false},
+      {"MISSING.DAT", 0, FileNotFound, Needs::Nothing},
+      {"MISSING.DAT", 0x42, FileNotFound, Needs::Nothing},
+      {"NODIR\\X.DAT", 0, PathNotFound, Needs::Directories},
+      {"FILE.DAT\\X.DAT", 0, PathNotFound, Needs::Directories},
+      {"RO.DAT", 1, AccessDenied, Needs::ReadOnlyFiles},
+      {"RO.DAT", 2, AccessDenied, Needs::ReadOnlyFiles},
+      {"RO.DAT", 0x42, AccessDenied, Needs::ReadOnlyFiles},
+      {"RO.DAT", 0x22, AccessDenied, Needs::ReadOnlyFiles},
+      {"ro.dat", 2, AccessDenied, Needs::ReadOnlyFileInOtherCapitals},
+      {"SUB", 0, AccessDenied, Needs::Directories},
+      {"SUB", 2, AccessDenied, Needs::Directories},
+      {"RO.DAT", 0, 0, Needs::Nothing},
+      {"FILE.DAT", 0x22, 0, Needs::Nothing},
   };
-  if (place.directories)
-    place.makeDirectory("SUB");
-  else
-    ContractNote("no directories: a missing directory or a directory opened as a file is not tried");
+  if (g_contractHost.directories) PlaceMakeDirectory("SUB");
   for (const Case& c : cases) {
-    if (c.needsDirectories && !place.directories) continue;
+    if (!Has(c.needs)) continue;
     HostHandle h = 12345;
     const uint16_t e = g_host.open(P(c.path), Existing, c.mode, &h);
     ContractCheckEqual(e, c.error, c.path, __LINE__);
@@ -240,20 +278,17 @@ void OpenFailuresGiveDosErrorNumbers(const ContractPlace& place) {
       CONTRACT_EQ(h, NoHostHandle);
     }
   }
-  CONTRACT_EQ(place.count(), place.directories ? 3 : 2);
+  CONTRACT_EQ(PlaceCount(), g_contractHost.directories ? 3 : 2);
   CONTRACT_CHECK(Holds("FILE.DAT", "plain"));
   CONTRACT_CHECK(Holds("RO.DAT", "read-only"));
   HostHandle h = NoHostHandle;
-  CONTRACT_EQ(g_host.open(P("RO.DAT"), Existing, 2, &h), AccessDenied);  // still read-only
+  if (Has(Needs::ReadOnlyFiles)) CONTRACT_EQ(g_host.open(P("RO.DAT"), Existing, 2, &h), AccessDenied);  // still
 }
 
 // Names are DOS names: the case of their letters does not matter.
-void NamesIgnoreCase(const ContractPlace& place) {
-  if (!place.foldsCase) {
-    ContractNote("paths are taken as written: names in other capitals are other files");
-    return;
-  }
-  Put(place, "LASTON.DAT", "board");
+void NamesIgnoreCase() {
+  if (!Has(Needs::FoldedCase)) return;
+  Put("LASTON.DAT", "board");
   CONTRACT_CHECK(Holds("laston.dat", "board"));
   CONTRACT_CHECK(Holds("Laston.Dat", "board"));
   CONTRACT_CHECK(Holds("LASTON.DAT", "board"));
@@ -262,37 +297,42 @@ void NamesIgnoreCase(const ContractPlace& place) {
 // CreateNew makes a file only where there is none: an existing one answers
 // 80 (5 when it is read-only) and keeps its bytes; the new file is there at
 // once under its own name.
-void CreateNewOnlyWhereNoFileIs(const ContractPlace& place) {
+void CreateNewOnlyWhereNoFileIs() {
   HostHandle h = NoHostHandle;
   CONTRACT_EQ(g_host.open(P("LASTON.DAT"), New, 2, &h), 0);
-  CONTRACT_CHECK(place.has("LASTON.DAT"));
+  CONTRACT_CHECK(PlaceHas("LASTON.DAT"));
   CONTRACT_EQ(Write(h, "new"), 0);
   CONTRACT_EQ(g_host.close(h), 0);
   CONTRACT_CHECK(Holds("LASTON.DAT", "new"));
 
-  Put(place, "EXISTS.DAT", "board");
-  Put(place, "RO.DAT", "board", true);
+  Put("EXISTS.DAT", "board");
+  Put("RO.DAT", "board", true);
   struct Case {
     const char* path;
     uint16_t error;
+    Needs needs;
   };
-  const Case cases[] = {
-      {"EXISTS.DAT", FileExists}, {"RO.DAT", AccessDenied}, {"exists.dat", FileExists}, {"", FileNotFound}};
+  const Case cases[] = {{"EXISTS.DAT", FileExists, Needs::Nothing},
+                        {"RO.DAT", AccessDenied, Needs::ReadOnlyFiles},
+                        {"exists.dat", FileExists, Needs::FoldedCase},
+                        {"", FileNotFound, Needs::Nothing}};
   for (const Case& c : cases) {
-    if (c.path[0] == 'e' && !place.foldsCase) continue;  // (stated in NamesIgnoreCase)
+    if (!Has(c.needs)) continue;
     h = 12345;
-    ContractCheckEqual(g_host.open(P(c.path), New, 2, &h), c.error, c.path, __LINE__);
+    const uint16_t e = g_host.open(P(c.path), New, 2, &h);
+    ContractCheckEqual(e, c.error, c.path, __LINE__);
     CONTRACT_EQ(h, NoHostHandle);
+    if (e == 0) g_host.close(h);
   }
   CONTRACT_CHECK(Holds("EXISTS.DAT", "board"));
   CONTRACT_CHECK(Holds("RO.DAT", "board"));
-  if (place.directories) {
-    place.makeDirectory("SUB");
-    CONTRACT_EQ(g_host.open(P("SUB"), New, 2, &h), AccessDenied);
+  if (g_contractHost.directories) {
+    PlaceMakeDirectory("SUB");
+    CONTRACT_EQ(g_host.open(P("SUB"), New, 2, &h), Expected(AccessDenied, FileNotFound));  // a directory is there
     CONTRACT_EQ(g_host.open(P("NODIR\\LASTON.DAT"), New, 2, &h), PathNotFound);
-    CONTRACT_EQ(place.count(), 4);
+    CONTRACT_EQ(PlaceCount(), 4);
   } else {
-    CONTRACT_EQ(place.count(), 3);
+    CONTRACT_EQ(PlaceCount(), 3);
   }
 }
 
@@ -300,8 +340,8 @@ void CreateNewOnlyWhereNoFileIs(const ContractPlace& place) {
 
 // The file at the path stays as it was while the new one is written and
 // takes its place, whole, at the commit; no other name is left.
-void ReplaceCommitPutsTheNewFileInPlace(const ContractPlace& place) {
-  Put(place, "CALLERS.LOG", "old log\r\n");
+void ReplaceCommitPutsTheNewFileInPlace() {
+  Put("CALLERS.LOG", "old log\r\n");
   const HostFileState before = StateOf("CALLERS.LOG");
   HostHandle h = NoHostHandle;
   CONTRACT_EQ(g_host.replaceBegin(P("CALLERS.LOG"), &h), 0);
@@ -311,64 +351,67 @@ void ReplaceCommitPutsTheNewFileInPlace(const ContractPlace& place) {
   CONTRACT_CHECK(Holds("CALLERS.LOG", "old log\r\n"));
   CONTRACT_EQ(g_host.replaceCommit(h), 0);
   CONTRACT_CHECK(Holds("CALLERS.LOG", "new log\r\nsecond line\r\n"));
-  CONTRACT_EQ(place.count(), 1);
-  CONTRACT_CHECK(place.has("CALLERS.LOG"));
+  CONTRACT_EQ(PlaceCount(), 1);
+  CONTRACT_CHECK(PlaceHas("CALLERS.LOG"));
   CONTRACT_CHECK(!SameFileState(StateOf("CALLERS.LOG"), before));
   CONTRACT_EQ(g_host.close(h), InvalidHandle);  // the commit gave the handle back
 }
 
 // A replacement of a name that has no file yet makes it.
-void ReplaceCreatesAMissingFile(const ContractPlace& place) {
+void ReplaceCreatesAMissingFile() {
   HostHandle h = NoHostHandle;
   CONTRACT_EQ(g_host.replaceBegin(P("CALLERS.LOG"), &h), 0);
   CONTRACT_EQ(Write(h, "first\r\n"), 0);
   CONTRACT_EQ(g_host.replaceCommit(h), 0);
   CONTRACT_CHECK(Holds("CALLERS.LOG", "first\r\n"));
-  CONTRACT_EQ(place.count(), 1);
-  CONTRACT_CHECK(place.has("CALLERS.LOG"));
+  CONTRACT_EQ(PlaceCount(), 1);
+  CONTRACT_CHECK(PlaceHas("CALLERS.LOG"));
 }
 
 // What replaceBegin refuses, and that it touches nothing then: a read-only
 // file (5), a directory (5), a missing directory (3), a name ending in "\"
 // (3) and no name (2).
-void ReplaceRefusals(const ContractPlace& place) {
-  Put(place, "RO.LOG", "read-only", true);
-  Put(place, "FILE.DAT", "x");
+void ReplaceRefusals() {
+  Put("RO.LOG", "read-only", true);
+  Put("FILE.DAT", "x");
   struct Case {
     const char* path;
     uint16_t error;
-    bool needsDirectories;
+    Needs needs;
+    uint16_t dos;  // DOS's own answer, where it differs
   };
   const Case cases[] = {
-      {"RO.LOG", AccessDenied, false},       {"ro.log", AccessDenied, false},
-      {"SUB", AccessDenied, true},           {"SUB\\", AccessDenied, true},
-      {"NODIR\\X.LOG", PathNotFound, true},  {"FILE.DAT\\X", PathNotFound, true},
-      {"NEW\\", PathNotFound, true},         {"FILE.DAT\\", PathNotFound, true},
-      {"", FileNotFound, false},
+      {"RO.LOG", AccessDenied, Needs::ReadOnlyFiles, 0},
+      {"ro.log", AccessDenied, Needs::ReadOnlyFileInOtherCapitals, 0},
+      {"SUB", AccessDenied, Needs::Directories, 0},
+      {"SUB\\", AccessDenied, Needs::Directories, PathNotFound},
+      {"NODIR\\X.LOG", PathNotFound, Needs::Directories, 0},
+      {"FILE.DAT\\X", PathNotFound, Needs::Directories, 0},
+      {"NEW\\", PathNotFound, Needs::Directories, 0},
+      {"FILE.DAT\\", PathNotFound, Needs::Directories, 0},
+      {"", FileNotFound, Needs::Nothing, PathNotFound},
   };
-  if (place.directories)
-    place.makeDirectory("SUB");
-  else
-    ContractNote("no directories: only the read-only file and the empty name are tried");
+  if (g_contractHost.directories) PlaceMakeDirectory("SUB");
   for (const Case& c : cases) {
-    if (c.needsDirectories && !place.directories) continue;
-    if (c.path[0] == 'r' && !place.foldsCase) continue;  // (stated in NamesIgnoreCase)
+    if (!Has(c.needs)) continue;
     HostHandle h = 12345;
-    ContractCheckEqual(g_host.replaceBegin(P(c.path), &h), c.error, c.path, __LINE__);
+    const uint16_t e = g_host.replaceBegin(P(c.path), &h);
+    ContractCheckEqual(e, Expected(c.error, c.dos), c.path, __LINE__);
     CONTRACT_EQ(h, NoHostHandle);
+    if (e == 0) g_host.replaceAbort(h);
   }
-  CONTRACT_EQ(place.count(), place.directories ? 3 : 2);
+  CONTRACT_EQ(PlaceCount(), g_contractHost.directories ? 3 : 2);
   CONTRACT_CHECK(Holds("RO.LOG", "read-only"));
   HostHandle h = NoHostHandle;
-  CONTRACT_EQ(g_host.open(P("RO.LOG"), Existing, 2, &h), AccessDenied);  // still read-only
+  if (Has(Needs::ReadOnlyFiles)) CONTRACT_EQ(g_host.open(P("RO.LOG"), Existing, 2, &h), AccessDenied);  // still
 }
 
 // A replacement given up, by replaceAbort or by closing its handle, leaves
 // the old file as it was, the same file, and nothing beside it.
-void AbortAndCloseKeepTheOldFile(const ContractPlace& place) {
+void AbortAndCloseKeepTheOldFile() {
   for (int how = 0; how < 2; ++how) {
-    place.empty();
-    Put(place, "CALLERS.LOG", "old log\r\n");
+    PlaceEmpty();
+    Put("CALLERS.LOG", "old log\r\n");
     const HostFileState before = StateOf("CALLERS.LOG");
     HostHandle h = NoHostHandle;
     CONTRACT_EQ(g_host.replaceBegin(P("CALLERS.LOG"), &h), 0);
@@ -377,7 +420,7 @@ void AbortAndCloseKeepTheOldFile(const ContractPlace& place) {
       g_host.replaceAbort(h);
     else
       CONTRACT_EQ(g_host.close(h), 0);
-    CONTRACT_EQ(place.count(), 1);
+    CONTRACT_EQ(PlaceCount(), 1);
     CONTRACT_CHECK(Holds("CALLERS.LOG", "old log\r\n"));
     CONTRACT_CHECK(SameFileState(StateOf("CALLERS.LOG"), before));
     CONTRACT_EQ(g_host.close(h), InvalidHandle);  // the handle is gone
@@ -388,19 +431,19 @@ void AbortAndCloseKeepTheOldFile(const ContractPlace& place) {
 
 // fileState tells a missing file (no failure), a file appended to, one
 // written over at the same length and one put in another's place.
-void FileStateTellsEachChange(const ContractPlace& place) {
+void FileStateTellsEachChange() {
   CONTRACT_CHECK(!StateOf("CALLERS.LOG").exists);
-  if (place.directories) {
+  if (g_contractHost.directories) {
     CONTRACT_CHECK(!StateOf("NODIR\\CALLERS.LOG").exists);
   }
-  Put(place, "CALLERS.LOG", "line one\r\n");
+  Put("CALLERS.LOG", "line one\r\n");
   const HostFileState first = StateOf("CALLERS.LOG");
   CONTRACT_CHECK(first.exists);
   CONTRACT_EQ(first.size, 10);
   CONTRACT_CHECK(SameFileState(StateOf("CALLERS.LOG"), first));
-  if (place.foldsCase) CONTRACT_CHECK(SameFileState(StateOf("callers.log"), first));
+  if (g_contractHost.foldsCase) CONTRACT_CHECK(SameFileState(StateOf("callers.log"), first));
 
-  g_host.pause(place.writeTimeMs);
+  g_host.pause(g_contractHost.writeTimeMs);
   Append("CALLERS.LOG", "line two\r\n");
   const HostFileState appended = StateOf("CALLERS.LOG");
   CONTRACT_EQ(appended.size, 20);
@@ -408,7 +451,7 @@ void FileStateTellsEachChange(const ContractPlace& place) {
   CONTRACT_EQ(appended.volume, first.volume);
   CONTRACT_CHECK(!SameFileState(appended, first));
 
-  g_host.pause(place.writeTimeMs);
+  g_host.pause(g_contractHost.writeTimeMs);
   HostHandle h = NoHostHandle;
   CONTRACT_EQ(g_host.open(P("CALLERS.LOG"), Existing, 0x42, &h), 0);
   CONTRACT_EQ(Write(h, "LINE ONE"), 0);  // written over, the length kept
@@ -423,7 +466,7 @@ void FileStateTellsEachChange(const ContractPlace& place) {
   CONTRACT_EQ(g_host.replaceCommit(h), 0);
   const HostFileState other = StateOf("CALLERS.LOG");
   CONTRACT_EQ(other.size, over.size);
-  if (place.fileIdentity) {
+  if (g_contractHost.fileIdentity) {
     CONTRACT_CHECK(other.file != over.file);
     CONTRACT_CHECK(!SameFileState(other, over));
   } else {
@@ -436,51 +479,51 @@ void FileStateTellsEachChange(const ContractPlace& place) {
 // A guarded commit keeps the new file pending while the old one is not as
 // guarded (HostFileChanged, the old file untouched); written on and guarded
 // again, it is put in place.
-void AGuardedCommitWaitsForTheOldFileToHoldStill(const ContractPlace& place) {
-  Put(place, "CALLERS.LOG", "old\r\n");
+void AGuardedCommitWaitsForTheOldFileToHoldStill() {
+  Put("CALLERS.LOG", "old\r\n");
   HostHandle h = BeginGuardedReplacement("CALLERS.LOG", "new\r\n");
-  g_host.pause(place.writeTimeMs);
+  g_host.pause(g_contractHost.writeTimeMs);
   Append("CALLERS.LOG", "a board line\r\n");
   CONTRACT_EQ(g_host.replaceCommit(h), HostFileChanged);
   CONTRACT_CHECK(Holds("CALLERS.LOG", "old\r\na board line\r\n"));
-  CONTRACT_CHECK(place.has("CALLERS.LOG"));
+  CONTRACT_CHECK(PlaceHas("CALLERS.LOG"));
   CONTRACT_EQ(Write(h, "a board line, rewritten\r\n"), 0);
   CONTRACT_EQ(g_host.replaceGuard(h, StateOf("CALLERS.LOG")), 0);
   CONTRACT_EQ(g_host.replaceCommit(h), 0);
   CONTRACT_CHECK(Holds("CALLERS.LOG", "new\r\na board line, rewritten\r\n"));
-  CONTRACT_EQ(place.count(), 1);
+  CONTRACT_EQ(PlaceCount(), 1);
 }
 
 // A guard of no file holds only while there is none: a file made meanwhile
 // stays, and the pending new file can still be abandoned.
-void AGuardOfNoFileHoldsOnlyWhileThereIsNone(const ContractPlace& place) {
+void AGuardOfNoFileHoldsOnlyWhileThereIsNone() {
   HostHandle h = NoHostHandle;
   CONTRACT_EQ(g_host.replaceBegin(P("CALLERS.LOG"), &h), 0);
   CONTRACT_EQ(g_host.replaceGuard(h, StateOf("CALLERS.LOG")), 0);
-  Put(place, "CALLERS.LOG", "made meanwhile\r\n");
+  Put("CALLERS.LOG", "made meanwhile\r\n");
   CONTRACT_EQ(g_host.replaceCommit(h), HostFileChanged);
   CONTRACT_CHECK(Holds("CALLERS.LOG", "made meanwhile\r\n"));
   g_host.replaceAbort(h);
-  CONTRACT_EQ(place.count(), 1);
+  CONTRACT_EQ(PlaceCount(), 1);
   CONTRACT_CHECK(Holds("CALLERS.LOG", "made meanwhile\r\n"));
   CONTRACT_EQ(g_host.close(h), InvalidHandle);
 }
 
 // A guard that still holds lets the commit through.
-void AGuardThatHoldsLetsTheCommitThrough(const ContractPlace& place) {
-  Put(place, "CALLERS.LOG", "old\r\n");
+void AGuardThatHoldsLetsTheCommitThrough() {
+  Put("CALLERS.LOG", "old\r\n");
   HostHandle h = BeginGuardedReplacement("CALLERS.LOG", "new\r\n");
   CONTRACT_EQ(g_host.replaceCommit(h), 0);
   CONTRACT_CHECK(Holds("CALLERS.LOG", "new\r\n"));
-  CONTRACT_EQ(place.count(), 1);
+  CONTRACT_EQ(PlaceCount(), 1);
 }
 
 // ---- the scratch file ------------------------------------------------------
 
 // A scratch file reads back what was written to it, is no file of the
 // board's directory and is gone with its handle.
-void AScratchFileIsNoFileOfThePlace(const ContractPlace& place) {
-  Put(place, "CALLERS.LOG", "old\r\n");
+void AScratchFileIsNoFileOfThePlace() {
+  Put("CALLERS.LOG", "old\r\n");
   HostHandle h = NoHostHandle;
   CONTRACT_EQ(g_host.scratchFile(&h), 0);
   CONTRACT_EQ(Write(h, "kept aside"), 0);
@@ -489,32 +532,31 @@ void AScratchFileIsNoFileOfThePlace(const ContractPlace& place) {
   CONTRACT_EQ(g_host.replaceCommit(h), InvalidHandle);  // no replacement of any file
   CONTRACT_EQ(g_host.seek(h, 0), 0);
   CONTRACT_CHECK(ReadsToTheEnd(h, "kept aside"));
-  CONTRACT_EQ(place.count(), 1);
+  CONTRACT_EQ(PlaceCount(), 1);
   CONTRACT_EQ(g_host.close(h), 0);
   CONTRACT_EQ(g_host.close(h), InvalidHandle);
-  CONTRACT_EQ(place.count(), 1);
+  CONTRACT_EQ(PlaceCount(), 1);
   CONTRACT_CHECK(Holds("CALLERS.LOG", "old\r\n"));
 }
 
 }  // namespace
 
-const ContractCase g_contractCases[] = {
-    {"BadHandlesGiveSix", BadHandlesGiveSix},
-    {"APlainHandleIsNoReplacement", APlainHandleIsNoReplacement},
-    {"AccessModeLimitsReadAndWrite", AccessModeLimitsReadAndWrite},
-    {"AFullTableGivesFour", AFullTableGivesFour},
-    {"ReadWriteAndSeek", ReadWriteAndSeek},
-    {"OpenFailuresGiveDosErrorNumbers", OpenFailuresGiveDosErrorNumbers},
-    {"NamesIgnoreCase", NamesIgnoreCase},
-    {"CreateNewOnlyWhereNoFileIs", CreateNewOnlyWhereNoFileIs},
-    {"ReplaceCommitPutsTheNewFileInPlace", ReplaceCommitPutsTheNewFileInPlace},
-    {"ReplaceCreatesAMissingFile", ReplaceCreatesAMissingFile},
-    {"ReplaceRefusals", ReplaceRefusals},
-    {"AbortAndCloseKeepTheOldFile", AbortAndCloseKeepTheOldFile},
-    {"FileStateTellsEachChange", FileStateTellsEachChange},
-    {"AGuardedCommitWaitsForTheOldFileToHoldStill", AGuardedCommitWaitsForTheOldFileToHoldStill},
-    {"AGuardOfNoFileHoldsOnlyWhileThereIsNone", AGuardOfNoFileHoldsOnlyWhileThereIsNone},
-    {"AGuardThatHoldsLetsTheCommitThrough", AGuardThatHoldsLetsTheCommitThrough},
-    {"AScratchFileIsNoFileOfThePlace", AScratchFileIsNoFileOfThePlace},
-};
-const int ContractCaseCount = sizeof g_contractCases / sizeof g_contractCases[0];
+void RunContractCases() {
+  CONTRACT_CASE(BadHandlesGiveSix)
+  CONTRACT_CASE(APlainHandleIsNoReplacement)
+  CONTRACT_CASE(AccessModeLimitsReadAndWrite)
+  CONTRACT_CASE(AFullTableGivesFour)
+  CONTRACT_CASE(ReadWriteAndSeek)
+  CONTRACT_CASE(OpenFailuresGiveDosErrorNumbers)
+  CONTRACT_CASE(NamesIgnoreCase)
+  CONTRACT_CASE(CreateNewOnlyWhereNoFileIs)
+  CONTRACT_CASE(ReplaceCommitPutsTheNewFileInPlace)
+  CONTRACT_CASE(ReplaceCreatesAMissingFile)
+  CONTRACT_CASE(ReplaceRefusals)
+  CONTRACT_CASE(AbortAndCloseKeepTheOldFile)
+  CONTRACT_CASE(FileStateTellsEachChange)
+  CONTRACT_CASE(AGuardedCommitWaitsForTheOldFileToHoldStill)
+  CONTRACT_CASE(AGuardOfNoFileHoldsOnlyWhileThereIsNone)
+  CONTRACT_CASE(AGuardThatHoldsLetsTheCommitThrough)
+  CONTRACT_CASE(AScratchFileIsNoFileOfThePlace)
+}

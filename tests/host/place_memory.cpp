@@ -9,36 +9,29 @@
 #include "contract.h"
 #include "memory_files.h"
 
-namespace {
+void PlaceEmpty() { InstallMemoryFiles(); }
 
-void Empty() { InstallMemoryFiles(); }
-
-void Put(const char* name, const uint8_t* bytes, uint32_t n, bool readOnly) {
+void PlacePut(const char* name, const uint8_t* bytes, uint32_t n, bool readOnly) {
   MemoryFiles()[name] = std::string(reinterpret_cast<const char*>(bytes), n);
   SetMemoryReadOnly(name, readOnly);
 }
 
-void MakeDirectory(const char*) {}  // never called: there are no directories
+void PlaceMakeDirectory(const char*) {}  // never called: there are no directories
 
-uint32_t Count() { return static_cast<uint32_t>(MemoryFiles().size()); }
-bool Has(const char* name) { return MemoryFiles().count(name) != 0; }
+uint32_t PlaceCount() { return static_cast<uint32_t>(MemoryFiles().size()); }
+bool PlaceHas(const char* name) { return MemoryFiles().count(name) != 0; }
 
-const ContractPlace Place = {
-    .host = "in-memory",
+const ContractHost g_contractHost = {
+    .name = "in-memory",
     .directories = false,
     .foldsCase = false,
+    .readOnlyFiles = true,
     .fileIdentity = true,
+    .dosAnswersOddNames = false,
     .writeTimeMs = 0,
-    .empty = Empty,
-    .put = Put,
-    .makeDirectory = MakeDirectory,
-    .count = Count,
-    .has = Has,
 };
-
-}  // namespace
 
 int main(int argc, char** argv) {
   InstallMemoryFiles();
-  return RunContract(Place, argc > 1 ? argv[1] : nullptr) == 0 ? 0 : 1;
+  return RunContract(argc > 1 ? argv[1] : nullptr) == 0 ? 0 : 1;
 }

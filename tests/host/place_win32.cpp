@@ -37,7 +37,9 @@ uint32_t ForEachName(Each each) {
   return n;
 }
 
-void Empty() {
+}  // namespace
+
+void PlaceEmpty() {
   ForEachName([](const WIN32_FIND_DATAA& found) {
     SetFileAttributesA(found.cFileName, FILE_ATTRIBUTE_NORMAL);
     const bool gone = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryA(found.cFileName)
@@ -46,7 +48,7 @@ void Empty() {
   });
 }
 
-void Put(const char* name, const uint8_t* bytes, uint32_t n, bool readOnly) {
+void PlacePut(const char* name, const uint8_t* bytes, uint32_t n, bool readOnly) {
   HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) SetUpFailed("cannot create", name);
   DWORD written = 0;
@@ -55,34 +57,29 @@ void Put(const char* name, const uint8_t* bytes, uint32_t n, bool readOnly) {
   if (readOnly && !SetFileAttributesA(name, FILE_ATTRIBUTE_READONLY)) SetUpFailed("cannot make read-only", name);
 }
 
-void MakeDirectory(const char* name) {
+void PlaceMakeDirectory(const char* name) {
   if (!CreateDirectoryA(name, nullptr)) SetUpFailed("cannot make the directory", name);
 }
 
-uint32_t Count() {
+uint32_t PlaceCount() {
   return ForEachName([](const WIN32_FIND_DATAA&) {});
 }
 
-bool Has(const char* name) {
+bool PlaceHas(const char* name) {
   bool has = false;
   ForEachName([&](const WIN32_FIND_DATAA& found) { has = has || strcmp(found.cFileName, name) == 0; });
   return has;
 }
 
-const ContractPlace Place = {
-    .host = "Win32",
+const ContractHost g_contractHost = {
+    .name = "Win32",
     .directories = true,
     .foldsCase = true,
+    .readOnlyFiles = true,
     .fileIdentity = true,
+    .dosAnswersOddNames = false,
     .writeTimeMs = 20,
-    .empty = Empty,
-    .put = Put,
-    .makeDirectory = MakeDirectory,
-    .count = Count,
-    .has = Has,
 };
-
-}  // namespace
 
 int main(int argc, char** argv) {
   char temp[MAX_PATH + 1];
@@ -91,8 +88,8 @@ int main(int argc, char** argv) {
   snprintf(g_dir, sizeof g_dir, "%sboard-host-contract-%lu", temp, GetCurrentProcessId());
   if (!CreateDirectoryA(g_dir, nullptr)) SetUpFailed("cannot make", g_dir);
   if (!SetCurrentDirectoryA(g_dir)) SetUpFailed("cannot enter", g_dir);
-  const int failed = RunContract(Place, argc > 1 ? argv[1] : nullptr);
-  Empty();
+  const int failed = RunContract(argc > 1 ? argv[1] : nullptr);
+  PlaceEmpty();
   SetCurrentDirectoryA(temp);
   if (!RemoveDirectoryA(g_dir)) SetUpFailed("cannot remove", g_dir);
   return failed == 0 ? 0 : 1;
