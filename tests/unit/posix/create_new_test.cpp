@@ -1,6 +1,7 @@
-// Creating a file that must not exist yet (HostCreate::CreateNew), on real
-// files through the POSIX host and over the in-memory layer, and its one user:
-// the empty LASTON.DAT that hider makes when it finds none. A LASTON.DAT that
+// Creating a file that must not exist yet (HostCreate::CreateNew), where it
+// is the POSIX host's own (symbolic links, the exit's clean-up), and its one
+// user, over the in-memory layer: the empty LASTON.DAT that hider makes when
+// it finds none. A LASTON.DAT that
 // exists but could not be opened (a read error, a sharing conflict) must keep
 // the board's last callers, and a new file that a stop interrupts must not
 // stay behind half written.
@@ -31,7 +32,11 @@ bool Present(const std::string& path) {
 
 class CreateNewPosix : public ScratchDirectoryTest {};
 
-TEST_F(CreateNewPosix, OnlyAMissingNameIsCreated) {
+// Which names CreateNew makes and which it refuses is the host contract's
+// (tests/host: CreateNewOnlyWhereNoFileIs); a symbolic link is POSIX's own:
+// one that leads nowhere is a name that is there, and nothing is made where
+// it points.
+TEST_F(CreateNewPosix, ADanglingLinkIsNoMissingName) {
   struct Case {
     const char* what;
     void (*lay_out)();
@@ -41,14 +46,10 @@ TEST_F(CreateNewPosix, OnlyAMissingNameIsCreated) {
     const char* content;  // what it holds afterwards
   };
   const Case cases[] = {
-      {"missing", [] {}, "laston.dat", 0, "laston.dat", "new"},
-      {"existing", [] { PutFile("laston.dat", "board"); }, "laston.dat", 80, "laston.dat", "board"},
-      {"existing in capitals", [] { PutFile("LASTON.DAT", "board"); }, "laston.dat", 80, "LASTON.DAT", "board"},
-      {"read-only", [] { PutFile("laston.dat", "board", 0444); }, "laston.dat", 5, "laston.dat", "board"},
-      {"a directory", [] { mkdir("laston.dat", 0755); }, "laston.dat", 5, "laston.dat", "<directory>"},
       {"a dangling link", [] { (void)symlink("nowhere", "laston.dat"); }, "laston.dat", 80, "nowhere",
        "<missing>"},
-      {"in a missing directory", [] {}, "NOSUCH\\laston.dat", 3, "NOSUCH", "<missing>"},
+      {"a dangling link in capitals", [] { (void)symlink("nowhere", "LASTON.DAT"); }, "laston.dat", 80,
+       "nowhere", "<missing>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,8 +1,8 @@
-// The POSIX host's file state and guarded replacement against real files: the
-// state tells a file appended to, one written over at the same length and one
-// put in another's place; a guarded commit keeps the new file pending while
-// the old one is not as guarded, puts it in place once it is, and keeps a
-// line that a board writes into the old file just after the rename.
+// The POSIX host's file state and guarded replacement against real files,
+// where they are POSIX's own (what every host does alike is the host
+// contract's, in tests/host): the state tells a file that another program
+// renamed into place, and a guarded commit keeps a line that a board writes
+// into the old file just after the rename.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -43,12 +43,6 @@ class FileStatePosix : public ScratchDirectoryTest {
     return s;
   }
 
-  // Lets the clock move on, so that a write gets a later modification time.
-  static void Later() {
-    timespec t{0, 20 * 1000 * 1000};
-    nanosleep(&t, nullptr);
-  }
-
   // Begins the replacement of name, writes body into it and guards it with
   // the state the file has now.
   void BeginGuardedReplacement(const std::string& name, const std::string& body, HostHandle* h) const {
@@ -58,58 +52,19 @@ class FileStatePosix : public ScratchDirectoryTest {
   }
 };
 
-bool Same(const HostFileState& a, const HostFileState& b) {
-  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
-         a.written == b.written;
-}
-
-TEST_F(FileStatePosix, TellsEachChange) {
-  EXPECT_FALSE(State("callers.log").exists);
-  EXPECT_FALSE(State("no-such-dir/callers.log").exists);
-  Put("CALLERS.LOG", "line one\r\n");
-  const HostFileState first = State("callers.log");  // the name's case does not matter
-  EXPECT_TRUE(first.exists);
-  EXPECT_EQ(first.size, 10u);
-  EXPECT_TRUE(Same(State("CALLERS.LOG"), first));
-
-  Later();
-  Put("CALLERS.LOG", "line two\r\n", O_APPEND);
-  const HostFileState appended = State("callers.log");
-  EXPECT_EQ(appended.file, first.file);
-  EXPECT_EQ(appended.volume, first.volume);
-  EXPECT_EQ(appended.size, 20u);
-
-  Later();
-  Put("CALLERS.LOG", "line TWO\r\n" "line one\r\n", 0);  // written over, the length kept
-  const HostFileState over = State("callers.log");
-  EXPECT_EQ(over.size, appended.size);
-  EXPECT_NE(over.written, appended.written);
-
+// What fileState tells of a file appended to, written over and replaced by
+// the host itself is the host contract's (tests/host:
+// FileStateTellsEachChange); here another program renames a file into its
+// place.
+TEST_F(FileStatePosix, AFileRenamedIntoPlaceIsAnotherFile) {
+  Put("CALLERS.LOG", "line one\r\nline two\r\n");
+  const HostFileState first = State("callers.log");
   Put("other.log", "line one\r\nline two\r\n");
   ASSERT_EQ(rename(Native("other.log").c_str(), Native("CALLERS.LOG").c_str()), 0);
-  EXPECT_NE(State("callers.log").file, first.file);
-}
-
-TEST_F(FileStatePosix, AGuardedCommitWaitsForTheOldFileToHoldStill) {
-  Put("CALLERS.LOG", "old\r\n");
-  const std::string body = "new\r\n";
-  HostHandle h;
-  ASSERT_NO_FATAL_FAILURE(BeginGuardedReplacement("callers.log", body, &h));
-  Later();
-  Put("CALLERS.LOG", "a board line\r\n", O_APPEND);
-
-  EXPECT_EQ(g_host.replaceCommit(h), HostFileChanged);
-  EXPECT_EQ(Get("CALLERS.LOG"), "old\r\na board line\r\n");
-  // The new file is still pending (it has no name before its commit), and
-  // the commit below still puts it in place.
-  EXPECT_EQ(Names(), std::vector<std::string>{"CALLERS.LOG"});
-
-  const std::string more = "a board line, rewritten\r\n";
-  ASSERT_EQ(WriteThroughHost(h, more), 0);
-  ASSERT_EQ(g_host.replaceGuard(h, State("callers.log")), 0);
-  EXPECT_EQ(g_host.replaceCommit(h), 0);
-  EXPECT_EQ(Get("CALLERS.LOG"), body + more);
-  EXPECT_EQ(Names(), std::vector<std::string>{"CALLERS.LOG"});
+  const HostFileState renamed = State("callers.log");
+  EXPECT_EQ(renamed.size, first.size);
+  EXPECT_EQ(renamed.volume, first.volume);
+  EXPECT_NE(renamed.file, first.file);
 }
 
 TEST_F(FileStatePosix, ALineWrittenIntoTheOldFileJustAfterTheRenameIsKept) {
@@ -171,26 +126,6 @@ TEST_F(FileStatePosix, ABoardStillHoldingTheOldLogIsWatchedForItsLateLine) {
   EXPECT_EQ(g_host.replaceCommit(h), 0);
   late.join();
   EXPECT_EQ(Get("CALLERS.LOG"), body + "a late line\r\n");
-}
-
-TEST_F(FileStatePosix, AGuardOfNoFileHoldsOnlyWhileThereIsNone) {
-  HostHandle h;
-  ASSERT_EQ(g_host.replaceBegin(Dos("callers.log"), &h), 0);
-  ASSERT_EQ(g_host.replaceGuard(h, State("callers.log")), 0);
-  Put("callers.log", "made meanwhile\r\n");
-  EXPECT_EQ(g_host.replaceCommit(h), HostFileChanged);
-  EXPECT_EQ(Get("callers.log"), "made meanwhile\r\n");
-  g_host.replaceAbort(h);
-  EXPECT_EQ(Names(), std::vector<std::string>{"callers.log"});
-}
-
-TEST_F(FileStatePosix, AGuardNeedsAReplacement) {
-  Put("CALLERS.LOG", "old\r\n");
-  HostHandle h;
-  ASSERT_EQ(g_host.open(Dos("callers.log"), HostCreate::OpenExisting, 0, &h), 0);
-  EXPECT_EQ(g_host.replaceGuard(h, State("callers.log")), 6);
-  EXPECT_EQ(g_host.close(h), 0);
-  EXPECT_EQ(g_host.replaceGuard(99, State("callers.log")), 6);
 }
 
 }  // namespace

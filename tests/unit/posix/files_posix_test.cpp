@@ -1,6 +1,9 @@
-// The POSIX file layer against real files: DOS paths and error numbers, names
-// that ignore case, the read-only attribute, and the safe replacement through
-// which CALLERS.LOG is rewritten.
+// The POSIX file layer against real files, where it is POSIX's own: the
+// system's error details, DOS paths on a case-sensitive file system,
+// permission bits and owners, symbolic links, and the safe replacement
+// through which CALLERS.LOG is rewritten (its directory lock, temporary
+// names, clean-up). What every host does alike is the host contract's, in
+// tests/host.
 #include <ctype.h>
 #include <dirent.h>
 #include <errno.h>
@@ -116,6 +119,8 @@ class FilesPosix : public ScratchDirectoryTest {
   int descriptors_ = 0;
 };
 
+// The error numbers of every host are the host contract's (tests/host:
+// OpenFailuresGiveDosErrorNumbers); here each with the system's detail.
 TEST_F(FilesPosix, OpenFailuresGiveDosErrorNumbers) {
   PutFile("file.dat", "plain");
   PutFile("ro.dat", "read-only", 0444);
@@ -184,67 +189,26 @@ TEST_F(FilesPosix, DetailKeepsTheLastFailure) {
   EXPECT_EQ(g_host.close(h), 0);
 }
 
-TEST_F(FilesPosix, BadHandlesGiveSix) {
-  PutFile("file.dat", "x");
-  HostHandle closed = NoHostHandle;
-  ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0, &closed), 0);
-  ASSERT_EQ(g_host.close(closed), 0);
-  uint8_t buf[4];
-  uint32_t got = 99;
-  for (HostHandle h : {NoHostHandle, closed, HostHandle{16}, HostHandle{1000}, HostHandle{-7}}) {
-    SCOPED_TRACE(h);
-    EXPECT_EQ(g_host.read(h, buf, sizeof buf, &got), 6);
-    EXPECT_EQ(got, 0u);
-    EXPECT_EQ(g_host.write(h, buf, 1), 6);
-    EXPECT_EQ(g_host.seek(h, 0), 6);
-    EXPECT_EQ(g_host.close(h), 6);
-    EXPECT_EQ(g_host.replaceCommit(h), 6);
-    g_host.replaceAbort(h);
+// A bad handle's 6 (tests/host: BadHandlesGiveSix) tells the system's own
+// text for it, in place of the detail of the failure before.
+TEST_F(FilesPosix, BadHandlesTellTheSystemsDetail) {
+  const struct {
+    const char* call;
+    uint16_t (*make)();
+  } calls[] = {
+      {"read", [] { uint8_t b[4]; uint32_t got; return g_host.read(16, b, sizeof b, &got); }},
+      {"write", [] { const uint8_t b[1] = {'x'}; return g_host.write(16, b, 1); }},
+      {"seek", [] { return g_host.seek(16, 0); }},
+      {"close", [] { return g_host.close(16); }},
+      {"replaceCommit", [] { return g_host.replaceCommit(16); }},
+  };
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.call);
+    HostHandle h = NoHostHandle;
+    ASSERT_EQ(g_host.open(P("none.dat"), Existing, 0, &h), 2);
+    EXPECT_EQ(c.make(), 6);
     EXPECT_EQ(Of(g_host.lastErrorDetail()), strerror(EBADF));
   }
-  // A plain handle is no replacement to commit, and stays usable.
-  HostHandle h = NoHostHandle;
-  ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0, &h), 0);
-  EXPECT_EQ(g_host.replaceCommit(h), 6);
-  EXPECT_EQ(ReadAll(h), "x");
-  EXPECT_EQ(g_host.close(h), 0);
-}
-
-TEST_F(FilesPosix, AccessModeLimitsReadAndWrite) {
-  PutFile("file.dat", "abc");
-  HostHandle r = NoHostHandle, w = NoHostHandle;
-  ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0x40, &r), 0);
-  ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0x41, &w), 0);
-  uint8_t buf[4];
-  uint32_t got = 0;
-  EXPECT_EQ(g_host.write(r, buf, 1), 5);
-  EXPECT_EQ(g_host.read(w, buf, sizeof buf, &got), 5);
-  EXPECT_EQ(g_host.close(r), 0);
-  EXPECT_EQ(g_host.close(w), 0);
-  EXPECT_EQ(FileBytes("file.dat"), "abc");
-}
-
-TEST_F(FilesPosix, TableFullGivesFour) {
-  PutFile("file.dat", "x");
-  std::vector<HostHandle> open;
-  uint16_t e = 0;
-  while (open.size() < 100) {
-    HostHandle h = NoHostHandle;
-    e = g_host.open(P("file.dat"), Existing, 0, &h);
-    if (e != 0) break;
-    open.push_back(h);
-  }
-  EXPECT_EQ(e, 4);
-  EXPECT_GE(open.size(), 8u);  // the programs hold a few files at once
-  HostHandle h = NoHostHandle;
-  EXPECT_EQ(g_host.replaceBegin(P("new.log"), &h), 4);
-  EXPECT_EQ(h, NoHostHandle);
-  EXPECT_EQ(ListDirectory("."), Names{"file.dat"});
-  ASSERT_EQ(g_host.close(open.back()), 0);
-  open.pop_back();
-  ASSERT_EQ(g_host.open(P("file.dat"), Existing, 0, &h), 0);
-  open.push_back(h);
-  for (HostHandle x : open) EXPECT_EQ(g_host.close(x), 0);
 }
 
 TEST_F(FilesPosix, ReadWriteSeekAndTruncate) {
@@ -433,13 +397,15 @@ TEST_F(FilesPosix, ReplaceCommitKeepsPermissionsAndOwner) {
   }
 }
 
-TEST_F(FilesPosix, ReplaceCreatesAMissingFile) {
+// A missing file that a replacement makes (tests/host:
+// ReplaceCreatesAMissingFile) has the name as the program wrote it and the
+// mode that the umask leaves.
+TEST_F(FilesPosix, ReplaceCreatesAMissingFileAsTheUmaskSays) {
   HostHandle h = NoHostHandle;
   ASSERT_EQ(g_host.replaceBegin(P("Callers.Log"), &h), 0);
   EXPECT_EQ(WriteThroughHost(h, "first"), 0);
   ASSERT_EQ(g_host.replaceCommit(h), 0);
   EXPECT_EQ(ListDirectory("."), Names{"Callers.Log"});
-  EXPECT_EQ(FileBytes("Callers.Log"), "first");
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(ModeOf("Callers.Log"), 0666u & ~mask);
@@ -480,57 +446,26 @@ TEST_F(FilesPosix, ReplaceThroughSymbolicLinks) {
   }
 }
 
-TEST_F(FilesPosix, ReplaceRefusals) {
+// The refusals of every host are in tests/host (ReplaceRefusals); through
+// symbolic links: a link to a read-only file is refused as that file is, and
+// a link that leads round in a loop as no path.
+TEST_F(FilesPosix, ReplaceRefusalsThroughSymbolicLinks) {
   PutFile("ro.log", "read-only", 0444);
-  PutFile("file.dat", "x");
-  ASSERT_EQ(mkdir("sub", 0755), 0);
   ASSERT_EQ(symlink("loop", "loop"), 0);
   ASSERT_EQ(symlink("ro.log", "to-ro"), 0);
   struct Case {
     const char* path;
     uint16_t error;
   };
-  const Case cases[] = {
-      {"ro.log", 5},       {"RO.LOG", 5},       {"to-ro", 5}, {"sub", 5}, {"SUB\\", 5},
-      {"nodir\\x.log", 3}, {"file.dat\\x", 3}, {"loop", 3},  {"new\\", 3}, {"file.dat\\", 3}, {"", 2},
-  };
+  const Case cases[] = {{"to-ro", 5}, {"TO-RO", 5}, {"loop", 3}};
   for (const Case& c : cases) {
     HostHandle h = 12345;
     EXPECT_EQ(g_host.replaceBegin(P(c.path), &h), c.error) << c.path;
     EXPECT_EQ(h, NoHostHandle) << c.path;
   }
-  EXPECT_EQ(ListDirectory("."), (Names{"file.dat", "loop", "ro.log", "sub", "to-ro"}));
-  EXPECT_EQ(ListDirectory("sub"), Names{});
+  EXPECT_EQ(ListDirectory("."), (Names{"loop", "ro.log", "to-ro"}));
   EXPECT_EQ(FileBytes("ro.log"), "read-only");
   EXPECT_EQ(ModeOf("ro.log"), 0444u);
-}
-
-TEST_F(FilesPosix, AbortAndCloseKeepTheOldFile) {
-  struct Case {
-    const char* how;
-    void (*end)(HostHandle);
-  };
-  const Case cases[] = {
-      {"abort", [](HostHandle h) { g_host.replaceAbort(h); }},
-      {"close", [](HostHandle h) { EXPECT_EQ(g_host.close(h), 0); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.how);
-    PutFile("CALLERS.LOG", "old log\r\n", 0640);
-    struct stat before;
-    ASSERT_EQ(stat("CALLERS.LOG", &before), 0);
-    HostHandle h = NoHostHandle;
-    ASSERT_EQ(g_host.replaceBegin(P("callers.log"), &h), 0);
-    EXPECT_EQ(WriteThroughHost(h, "never seen"), 0);
-    c.end(h);
-    EXPECT_EQ(ListDirectory("."), Names{"CALLERS.LOG"});
-    EXPECT_EQ(FileBytes("CALLERS.LOG"), "old log\r\n");
-    struct stat after;
-    ASSERT_EQ(stat("CALLERS.LOG", &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_EQ(g_host.close(h), 6);  // the handle is gone
-  }
 }
 
 // Two runs commit in the same directory one after the other: a commit waits
