@@ -41,7 +41,7 @@ void Fail(Line& line) {
   line.Print();
 }
 
-bool SameName(const char* a, const char* b) {
+bool SameText(const char* a, const char* b) {
   while (*a != 0 && *a == *b) ++a, ++b;
   return *a == *b;
 }
@@ -64,7 +64,7 @@ void ContractCheckEqual(uint64_t got, uint64_t want, const char* what, int line)
 
 void ContractNote(const char* text) {
   for (int i = 0; i < g_noteCount; ++i)
-    if (g_notes[i] == text) return;
+    if (SameText(g_notes[i], text)) return;
   if (g_noteCount < 4) g_notes[g_noteCount++] = text;
   (Line() << g_case << ": note: " << text).Print();
 }
@@ -75,7 +75,7 @@ int g_ran, g_failed;
 }  // namespace
 
 bool ContractCaseBegins(const char* name) {
-  if (g_only != nullptr && !SameName(g_only, name)) return false;
+  if (g_only != nullptr && !SameText(g_only, name)) return false;
   g_case = name;
   g_failedChecks = 0;
   g_noteCount = 0;

@@ -24,7 +24,7 @@ struct ContractHost {
   bool foldsCase;        // "laston.dat" finds "LASTON.DAT" (the in-memory files take a path as written)
   bool readOnlyFiles;    // the place can make a file read-only (DOSBox's drive keeps no attributes)
   bool fileIdentity;     // fileState tells one file from another of the same size and time (DOS cannot)
-  bool dosAnswersOddNames;  // DOS's own error for "" or "SUB\" passed on (see Expected in contract_cases.cpp)
+  bool dosAnswersOddNames;  // DOS's own error for "", "SUB\" or a directory created over (see Expected)
   uint32_t writeTimeMs;  // how long to wait for a later write to get a later write time (DOS: 2 s)
 };
 extern const ContractHost g_contractHost;
@@ -72,8 +72,8 @@ void RunContractCases();
 bool ContractCaseBegins(const char* name);
 /// Ends the running case: its line of output, the place emptied.
 void ContractCaseEnds();
-#define CONTRACT_CASE(name) \
-  if (ContractCaseBegins(#name)) {   \
-    name();                          \
-    ContractCaseEnds();              \
+#define CONTRACT_CASE(name)        \
+  if (ContractCaseBegins(#name)) { \
+    name();                        \
+    ContractCaseEnds();            \
   }

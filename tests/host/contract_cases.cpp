@@ -15,23 +15,27 @@ enum class Needs : uint8_t { Nothing, Directories, ReadOnlyFiles, FoldedCase, Re
 
 // Whether the host of the run has what a check needs; when it has not, the
 // case states so (once), instead of leaving the check out unsaid.
+bool Has(bool has, const char* otherwise) {
+  if (!has) ContractNote(otherwise);
+  return has;
+}
+
 bool Has(Needs what) {
+  const ContractHost& host = g_contractHost;
+  const char* const noDirectories = "no directories: the checks of directories are not tried";
+  const char* const noReadOnly = "no file can be made read-only here: the checks of read-only files are not tried";
+  const char* const asWritten = "paths are taken as written: the checks of names in other capitals are not tried";
   switch (what) {
     case Needs::Nothing:
       return true;
     case Needs::Directories:
-      if (!g_contractHost.directories) ContractNote("no directories: the checks of directories are not tried");
-      return g_contractHost.directories;
+      return Has(host.directories, noDirectories);
     case Needs::ReadOnlyFiles:
-      if (!g_contractHost.readOnlyFiles)
-        ContractNote("no file can be made read-only here: the checks of read-only files are not tried");
-      return g_contractHost.readOnlyFiles;
+      return Has(host.readOnlyFiles, noReadOnly);
     case Needs::FoldedCase:
-      if (!g_contractHost.foldsCase)
-        ContractNote("paths are taken as written: the checks of names in other capitals are not tried");
-      return g_contractHost.foldsCase;
+      return Has(host.foldsCase, asWritten);
     case Needs::ReadOnlyFileInOtherCapitals:
-      return Has(Needs::ReadOnlyFiles) && Has(Needs::FoldedCase);
+      return Has(host.readOnlyFiles, noReadOnly) && Has(host.foldsCase, asWritten);
   }
   return false;
 }
