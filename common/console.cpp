@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "board_bytes.h"
+
 uint8_t TextAttr = 7;
 
 void StartConsole() { TextAttr = static_cast<uint8_t>(g_host.consoleStart() & 0x7F); }
@@ -28,7 +30,7 @@ void WriteRuns(const ConsoleRun* runs, int count) {
 }
 
 void EndLine() {
-  static const uint8_t crlf[2] = {13, 10};
+  static const uint8_t crlf[2] = {CarriageReturn, LineFeed};
   g_host.consoleWrite(crlf, 2, TextAttr);
 }
 

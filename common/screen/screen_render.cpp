@@ -4,14 +4,11 @@
 
 #include <cstddef>
 
+#include "../board_bytes.h"
 #include "../cp437.h"
 
 namespace {
 
-constexpr uint8_t Bell = 7;
-constexpr uint8_t Backspace = 8;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t Escape = 27;
 
 // Appends one byte; never past the buffer (the caller keeps room for a step,
@@ -88,9 +85,6 @@ int LowestNonZeroByte(uint64_t w) {
     return 4 + __builtin_ctz(static_cast<uint32_t>(w >> 32)) / 8;
   }
 }
-
-// Dot, backspace, blank, backspace as one little-endian word.
-constexpr uint32_t ErasedDotWord = '.' | Backspace << 8 | ' ' << 16 | static_cast<uint32_t>(Backspace) << 24;
 
 // Flags the bytes of x that are not printable ASCII (below 32, 127 and up),
 // and maybe bytes above them.
@@ -317,10 +311,6 @@ void ScreenPut(ScreenModel& s, uint8_t byte, uint8_t attr) {
 }
 
 namespace {
-
-bool IsControl(uint8_t b) {
-  return b <= CarriageReturn && (b == Bell || b == Backspace || b == LineFeed || b == CarriageReturn);
-}
 
 // Plain: glyphs only go into the row, eight at a time while no control is
 // among them; only a row's end outputs anything, so the room is looked at
