@@ -9,7 +9,7 @@ Str CallerLogPath(const Str& directory) { return AddBackslash(directory) + Text(
 Str StatusPath(const Str& directory) { return AddBackslash(directory) + Text("status.dat"); }
 
 uint16_t OpenLastCallers(RecordFile& f, const Str& path) {
-  RecordOpenMode = 0x42;
+  RecordOpenMode = ReadWriteDenyNone;
   return TryOpenRecordFile(f, path, LastCallersRecordSize);
 }
 

@@ -27,7 +27,7 @@ int16_t ReadConfigColor(TextFile& f) {
 void LoadHiderConfig() {
   HiderConfig& c = g_hider.Config;
   TextFile& f = g_configFile;
-  RecordOpenMode = 0x42;
+  RecordOpenMode = ReadWriteDenyNone;
   // The name alone: the program never changes its directory, and a start
   // directory as long as a text holds would leave no room for the name.
   if (TryOpenTextForReading(f, Text("vezi_zu.cfg")) != 0) {

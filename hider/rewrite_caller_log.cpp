@@ -387,7 +387,7 @@ void RewriteCallerLog() {
   EndLine();
   SetColor(15);
 
-  RecordOpenMode = 0x42;
+  RecordOpenMode = ReadWriteDenyNone;
   Str path = CallerLogPath(c.CallersDir);
   // The board may write to its log while it is rewritten; the new log takes
   // the old one's place only while that is still the file that was read.

@@ -25,7 +25,7 @@ TextFile g_log;
 Str LastCaller() {
   Str last;
   last.len = 0;
-  RecordOpenMode = 0x42;
+  RecordOpenMode = ReadWriteDenyNone;
   Str path = CallerLogPath(g_hider.Config.CallersDir);
   // The log was just written by this run: its last non-empty line lies at or
   // after its end-marker line, so reading starts there. Should that line not
@@ -59,12 +59,12 @@ Str LastCaller() {
 
 void UpdateStatusLastCaller() {
   // Deny-write sharing: while the name is updated, others may only read.
-  RecordOpenMode = 0x22;
+  RecordOpenMode = ReadWriteDenyWrite;
   Str path = StatusPath(g_hider.Config.StatusDir);
   RecordFile f;
   if (TryOpenRecordFile(f, path, StatusRecordSize) != 0) {
     g_hider.StatusPassedOver = true;
-    RecordOpenMode = 0x42;
+    RecordOpenMode = ReadWriteDenyNone;
     return;
   }
   ReadRecord(f, &g_status);
@@ -77,5 +77,5 @@ void UpdateStatusLastCaller() {
   // let the board change another field meanwhile, and that must not be lost.
   WriteRecordPart(f, 0, LastCallerOffset, &g_status.LastCallerField, &asRead, sizeof(g_status.LastCallerField));
   CloseFile(f);
-  RecordOpenMode = 0x42;
+  RecordOpenMode = ReadWriteDenyNone;
 }
