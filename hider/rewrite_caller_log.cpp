@@ -1,5 +1,6 @@
 #include "board_bytes.h"
 #include "calendar.h"
+#include "caller_log.h"
 #include "color_writer.h"
 #include "console.h"
 #include "files.h"
@@ -26,10 +27,9 @@ Str CallerLogRule() {
   return t;
 }
 
-// How many times the rewrite is made when another program keeps replacing or
-// changing the log under it, and how many times one rewrite takes in lines
-// appended meanwhile before it gives up on the log ever holding still.
-constexpr int CallerLogAttempts = 4;
+// How many times one rewrite takes in lines appended meanwhile before it gives
+// up on the log ever holding still (a log replaced or changed otherwise makes
+// the rewrite start again, CallerLogAttempts times at most).
 constexpr int CallerLogGrowthRounds = 100;
 
 TextFile g_oldLog;
@@ -216,11 +216,6 @@ void NoteNewLogTail(const Str& title, uint64_t endMarkerAt) {
   g_hider.NewLogEndMarkerAt = endMarkerAt;
 }
 
-void WriteFileLine(TextFile& f, const Str& text) {
-  WriteText(f, text);
-  EndLine(f);
-}
-
 // A line stays when it names none of the hidden people (exact case) and holds
 // neither a rule character nor the end marker, so that a log this program
 // wrote reads back as its caller lines alone. The filter looks at the line
@@ -392,12 +387,7 @@ void RewriteCallerLog() {
   // The board may write to its log while it is rewritten; the new log takes
   // the old one's place only while that is still the file that was read.
   for (int attempt = 1; !RewriteCallerLogOnce(path, c); ++attempt) {
-    if (attempt == CallerLogAttempts)
-      RuntimeError(SharingViolation, "CloseFile", path, Text("another program changed the file"));
-    SetColor(12);
-    EndLine();
-    WriteText(Text("CALLERS.LOG was changed by another program, starting again."));
-    EndLine();
+    NoteCallerLogChanged(attempt, path, /*endLineFirst=*/true);
     SetColor(15);
   }
 
