@@ -89,7 +89,7 @@ Str Widen(const LineCode& code) {
   return t;
 }
 
-bool Holds(const uint8_t* s, int n, const char* text, int length) {
+bool StartsWith(const uint8_t* s, int n, const char* text, int length) {
   for (int i = 0; i < length; ++i)
     if (i >= n || s[i] != static_cast<uint8_t>(text[i])) return false;
   return true;
@@ -108,8 +108,8 @@ bool Holds(const uint8_t* s, int n, const char* text, int length) {
 bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k) {
   const int l = Length(line);
   const uint8_t* s = line.ch;
-  const bool newUser = l >= 73 && Holds(s + 63, l - 63, "<New User>", 10);
-  const bool kb = l >= 58 && Holds(s + 53, l - 53, "KB   ", 5);
+  const bool newUser = l >= 73 && StartsWith(s + 63, l - 63, "<New User>", 10);
+  const bool kb = l >= 58 && StartsWith(s + 53, l - 53, "KB   ", 5);
   if (l < 53) {
     if (Equal(Copy(line, 64, 10), Text("<New User>"))) Insert(Widen(k.newUser), line, 64);
     if (Equal(Copy(line, 54, 5), Text("KB   "))) {
@@ -156,7 +156,7 @@ bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
     __builtin_memcpy(out + n, "2400 ", 5);
     n += 5;
     rest = 58;
-  } else if (l >= 57 && Holds(s + 53, l - 53, "9600", 4)) {
+  } else if (l >= 57 && StartsWith(s + 53, l - 53, "9600", 4)) {
     __builtin_memcpy(out + n, "14400", 5);
     n += 5;
     rest = l < 58 ? l : 58;
