@@ -11,7 +11,7 @@
 namespace {
 
 // The column heading and the rule of the board's caller log, lined up with
-// the columns of a caller line: call number 1-5, a flag at 7, the name
+// the columns of a caller line: call number 1-5, column 7, the name
 // 9-52, baud 54-58, calls today 60-62, the new-user marker 64-70.
 const char CallerLogHeading[] =
     "Call#   Name/User Number                             Baud  Tdy   New?";
