@@ -362,7 +362,7 @@ bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
 
 void RewriteCallerLog() {
   g_hider.RunDateLine = LongDateLine();
-  LoadHiderConfig();
+  LoadHiderConfig();  // the run's second read of the settings (see hider.h)
   const HiderConfig& c = g_hider.Config;
 
   EndLine();
