@@ -1,3 +1,8 @@
+// colorizer's main step: CALLERS.LOG made anew from LASTON.DAT's eight
+// slots as a coloured table (a title with the date, the heading, a rule, a
+// line per caller, a closing rule), each line shown on the screen as it is
+// written. A slot's text is split at its first ":", "," and "#" into the
+// call number, the name and the network or user number.
 #include "board_bytes.h"
 #include "calendar.h"
 #include "caller_log.h"

@@ -1,3 +1,8 @@
+// The colour writer: the board's texts with colour codes (byte 3 and one
+// selector) shown in the palette's colours as the board's own viewer shows
+// them, its erased dots included. A coloured line goes to the host as runs of
+// bytes, each in its attribute, in as few console calls as it takes: both
+// programs echo every line they write to the log, thousands in a long log.
 #include "color_writer.h"
 
 #include "board_bytes.h"

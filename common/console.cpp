@@ -1,3 +1,7 @@
+// The console above the host table: the DOS text attribute that the
+// programs keep (TextAttr), changed by the colour calls, and every write
+// handed to the host with the attribute it is shown in. How a host shows an
+// attribute (video memory, a Windows console, ECMA-48) is the host's alone.
 #include "console.h"
 
 #include "board_bytes.h"

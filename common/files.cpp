@@ -1,3 +1,8 @@
+// Text and record files over the host table (files.h): the board's DOS text
+// rules, the record files' open mode, and the automatic stop, which turns a
+// failed host call into the run-time error report, or keeps its code for
+// TakeIoError. A text file moves through a buffer of its own, so that a log
+// of millions of lines costs few host calls.
 #include "files.h"
 
 #include "system.h"

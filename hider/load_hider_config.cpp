@@ -1,3 +1,8 @@
+// "vezi_zu.cfg", hider's settings: 15 lines in a fixed order (LASTON.DAT's
+// directory, the three names, the board's name, eight colour numbers and the
+// directories of STATUS.DAT and CALLERS.LOG), a text line cut at 255
+// characters and a colour line read by the board's number rules. It is read
+// from the directory hider was started in, twice in every run (hider.h).
 #include "console.h"
 #include "files.h"
 #include "hider.h"

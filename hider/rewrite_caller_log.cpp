@@ -1,3 +1,10 @@
+// hider's second step: CALLERS.LOG written anew in the coloured layout. The
+// old log is read a block at a time; each caller line is cut to 100
+// characters, loses its colour codes and gets the configured ones before its
+// columns, and lines that name a hidden person (in the exact case), rules
+// and end markers are left out. The new log takes the old one's place only
+// while that is still the file read, lines the board appended meanwhile
+// taken in.
 #include "board_bytes.h"
 #include "calendar.h"
 #include "caller_log.h"

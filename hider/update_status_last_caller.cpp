@@ -1,3 +1,7 @@
+// hider's last step: the name of the last caller of the log just written goes
+// into STATUS.DAT, so that the board's status shows no hidden person either.
+// Only that field goes back, with the file opened deny-write, and a
+// STATUS.DAT that cannot be opened is passed over without a word.
 #include "board_bytes.h"
 #include "files.h"
 #include "hider.h"
