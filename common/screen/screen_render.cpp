@@ -323,8 +323,7 @@ uint32_t WritePlain(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
     const uint8_t b = bytes[i];
     // The dot that the board's viewer puts and at once erases (dot,
     // backspace, blank, backspace) leaves a blank where it stood.
-    if (b == '.' && i + 4 <= n && column < ScreenWidth - 1 && bytes[i + 1] == Backspace && bytes[i + 2] == ' ' &&
-        bytes[i + 3] == Backspace) {
+    if (b == '.' && i + 4 <= n && column < ScreenWidth - 1 && __builtin_memcmp(bytes + i, ErasedDot, 4) == 0) {
       s.row[column] = ' ';
       touched = true;
       i += 4;
@@ -339,8 +338,7 @@ uint32_t WritePlain(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
         // The rest of an erased dot whose dot went into the row as a glyph
         // just before (in a column short of the last, or the row would have
         // ended): the blank takes its cell, and the column stays there.
-        if (column > 0 && i >= 1 && i + 3 <= n && bytes[i - 1] == '.' && bytes[i + 1] == ' ' &&
-            bytes[i + 2] == Backspace) {
+        if (column > 0 && i >= 1 && i + 3 <= n && __builtin_memcmp(bytes + i - 1, ErasedDot, 4) == 0) {
           s.row[column - 1] = ' ';
           --column;
           i += 3;
