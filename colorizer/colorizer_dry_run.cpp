@@ -1,3 +1,6 @@
+// colorizer's summary at the end of a dry run: whether CALLERS.LOG would
+// have been replaced, and by a table of how many callers; colorizer writes
+// no other file.
 #include "colorizer.h"
 #include "console.h"
 #include "dry_run.h"

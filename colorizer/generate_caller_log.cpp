@@ -1,5 +1,11 @@
+// colorizer's main step: CALLERS.LOG made anew from LASTON.DAT's eight
+// slots as a coloured table (a title with the date, the heading, a rule, a
+// line per caller, a closing rule), each line shown on the screen as it is
+// written. A slot's text is split at its first ":", "," and "#" into the
+// call number, the name and the network or user number.
 #include "board_bytes.h"
 #include "calendar.h"
+#include "caller_log.h"
 #include "color_writer.h"
 #include "colorizer.h"
 #include "console.h"
@@ -25,11 +31,6 @@ Str Blanks(int count) {
   t.len = static_cast<uint8_t>(count > 0 ? count : 0);
   for (int i = 0; i < t.len; ++i) t.ch[i] = ' ';
   return t;
-}
-
-void WriteFileLine(const Str& text) {
-  WriteText(g_log, text);
-  EndLine(g_log);
 }
 
 }  // namespace
@@ -64,9 +65,6 @@ Str CallerLine(const Str& s, const ColorizerConfig& c) {
 
 namespace {
 
-// How many times the log is made when another program keeps changing it.
-constexpr int CallerLogAttempts = 4;
-
 // Writes the new log; false when another program changed the old one since
 // LogBefore, the new one then thrown away.
 bool WriteCallerLog(const Str& dateLine) {
@@ -86,28 +84,28 @@ bool WriteCallerLog(const Str& dateLine) {
 
   Str title = ColorCodeOf(c.TitleColor) + Char(34) + c.BoardName + Char(34) + Text(" callers for ") + dateLine;
   WriteColoredLine(title);
-  WriteFileLine(title);
+  WriteFileLine(g_log, title);
   EndLine(g_log);
   EndLine();
   Str heading = ColorCodeOf(c.HeadingColor) + Text(CallerLogHeading);
   WriteColoredLine(heading);
-  WriteFileLine(heading);
+  WriteFileLine(g_log, heading);
   Str rule = ColorCodeOf(c.RuleColor) + Rule(65);
   WriteColoredLine(rule);
-  WriteFileLine(rule);
+  WriteFileLine(g_log, rule);
 
   g_colorizer.LogCallerLines = 0;
   for (const ShortString<CallerSlotLength>& slot : g_colorizer.PlainSlots) {
     if (Length(slot) == 0) continue;
     ++g_colorizer.LogCallerLines;
     Str line = CallerLine(Widen(slot), c);
-    WriteFileLine(line);
+    WriteFileLine(g_log, line);
     WriteColoredLine(line);
   }
 
   Str closing = ColorCodeOf(c.RuleColor) + Rule(64);
   WriteColoredLine(closing);
-  WriteFileLine(closing);
+  WriteFileLine(g_log, closing);
   if (CloseFileUnchanged(g_log, g_colorizer.LogBefore)) return true;
   AbandonFile(g_log);
   return false;
@@ -124,12 +122,7 @@ void GenerateCallerLog() {
   // show the people hider has just hidden. So LASTON.DAT is read again and
   // the log made anew.
   for (int attempt = 1; !WriteCallerLog(dateLine); ++attempt) {
-    if (attempt == CallerLogAttempts)
-      RuntimeError(SharingViolation, "CloseFile", CallerLogPath(c.DataDir),
-                   Text("another program changed the file"));
-    SetColor(12);
-    WriteText(Text("CALLERS.LOG was changed by another program, starting again."));
-    EndLine();
+    NoteCallerLogChanged(attempt, CallerLogPath(c.DataDir), /*endLineFirst=*/false);
     LoadLastCallers();
   }
 

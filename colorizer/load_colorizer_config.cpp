@@ -1,3 +1,7 @@
+// "zudavaz.cfg", colorizer's settings: up to ten lines, each value the text
+// before the line's first ";" (what follows is the sysop's comment). A file
+// that ends early leaves the lines after its end at their defaults, the
+// board's name included.
 #include "colorizer.h"
 #include "console.h"
 #include "files.h"

@@ -1,3 +1,6 @@
+// colorizer's reading of LASTON.DAT's eight slots. CALLERS.LOG's state is
+// taken first, so that a log that another program writes from then on is
+// never silently put out of its place by the new one.
 #include "colorizer.h"
 #include "console.h"
 #include "files.h"

@@ -1,3 +1,6 @@
+// colorizer's run: the command line, the screen and the banner, its
+// settings, LASTON.DAT and the new CALLERS.LOG, which ends with a wait for a
+// key, so that the sysop can read the table before the screen moves on.
 #include "banner.h"
 #include "colorizer.h"
 #include "command_line.h"

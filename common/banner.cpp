@@ -1,3 +1,8 @@
+// The banner that opens both programs' screens (banner.h): one line of
+// coloured pieces through ColorWrite, so that it shows alike on the DOS
+// screen, in a Windows console and on a terminal, and leaves yellow in
+// force, the colour that the note of a missing configuration file is shown
+// in.
 #include "banner.h"
 
 #include "board_bytes.h"

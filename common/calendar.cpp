@@ -1,3 +1,7 @@
+// The date lines of the caller logs' titles, from the host's date alone. The
+// weekday is counted from 1 January 1985, a Tuesday, instead of being asked
+// of the host, so that every host names the same day for a date; the names
+// and lengths of the months are tables.
 #include "calendar.h"
 
 #include "system.h"

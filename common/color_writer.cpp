@@ -1,3 +1,8 @@
+// The colour writer: the board's texts with colour codes (byte 3 and one
+// selector) shown in the palette's colours as the board's own viewer shows
+// them, its erased dots included. A coloured line goes to the host as runs of
+// bytes, each in its attribute, in as few console calls as it takes: both
+// programs echo every line they write to the log, thousands in a long log.
 #include "color_writer.h"
 
 #include "board_bytes.h"
@@ -61,9 +66,8 @@ int PaletteIndex(uint8_t selector) {
 // backspace, blank, backspace, all four in light grey (SetForeground(7)) on
 // the background in force.
 void AddErasedDot(Runs& runs, uint8_t& attr) {
-  static const uint8_t dot[4] = {'.', 8, 32, 8};
   attr = static_cast<uint8_t>((attr & 0x70) | 7);
-  Add(runs, dot, 4, attr);
+  Add(runs, ErasedDot, 4, attr);
 }
 
 // Shows the n characters at run in colour (AttributeOf a palette entry). An
@@ -101,7 +105,7 @@ void AddColored(Runs& runs, uint8_t& attr, const uint8_t* text, int l) {
 }
 
 void ShowColored(const uint8_t* text, int l, bool endLine) {
-  static const uint8_t crlf[2] = {13, 10};
+  static const uint8_t crlf[2] = {CarriageReturn, LineFeed};
   Runs runs;
   runs.count = 0;
   uint8_t attr = TextAttr;

@@ -1,3 +1,8 @@
+// The answers to the command line (command_line.h): the usage, the release
+// and the line about an unknown argument, written to standard output a line
+// at a time through the host, and the dry run's switch. One set of texts
+// serves both programs, with marks where each puts its own name (the DOS
+// program file's name too) and the release.
 #include "command_line.h"
 
 #include "files.h"

@@ -1,4 +1,10 @@
+// The console above the host table: the DOS text attribute that the
+// programs keep (TextAttr), changed by the colour calls, and every write
+// handed to the host with the attribute it is shown in. How a host shows an
+// attribute (video memory, a Windows console, ECMA-48) is the host's alone.
 #include "console.h"
+
+#include "board_bytes.h"
 
 uint8_t TextAttr = 7;
 
@@ -28,7 +34,7 @@ void WriteRuns(const ConsoleRun* runs, int count) {
 }
 
 void EndLine() {
-  static const uint8_t crlf[2] = {13, 10};
+  static const uint8_t crlf[2] = {CarriageReturn, LineFeed};
   g_host.consoleWrite(crlf, 2, TextAttr);
 }
 

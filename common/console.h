@@ -19,7 +19,10 @@ void ClearScreen();
 void SetForeground(uint8_t c);
 /// Background c mod 8; foreground and blink kept.
 void SetBackground(uint8_t c);
-/// The colour of all plain console output: SetForeground(c).
+/// Sets the colour of the plain console output that follows (the steps'
+/// messages; the banner and texts with colour codes go through
+/// color_writer.h): it is SetForeground(c), so only the foreground and the
+/// blink change and the background in force stays.
 void SetColor(uint8_t c);
 /// Shows s at once in the current attribute.
 void WriteText(const Str& s);

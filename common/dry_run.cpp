@@ -1,3 +1,9 @@
+// The dry run's file layer (dry_run.h): entries over the host table's file
+// entries and its exit (the real ones kept in g_below). What the run writes
+// is appended to one scratch file, and a table of pieces says which bytes of
+// which board file lie where in it; the run's later reads and file states of
+// such a file are the pieces laid over what is on the disk. A run writes at
+// most LASTON.DAT, CALLERS.LOG and STATUS.DAT, so three files are kept.
 #include "dry_run.h"
 
 #include "console.h"

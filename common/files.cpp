@@ -1,3 +1,8 @@
+// Text and record files over the host table (files.h): the board's DOS text
+// rules, the record files' open mode, and the automatic stop, which turns a
+// failed host call into the run-time error report, or keeps its code for
+// TakeIoError. A text file moves through a buffer of its own, so that a log
+// of millions of lines costs few host calls.
 #include "files.h"
 
 #include "system.h"
@@ -23,13 +28,13 @@ bool Stop(uint16_t code, const char* operation, const Str& name, const Str& deta
 // the host says no caller may take for a missing file (lastFailureStops)
 // stops the program even with the stop off: a caller that switched it off
 // only ever learns of the failures it foresees.
-bool Failed(uint16_t code, const char* operation, const Str& name) {
+bool StopIfFailed(uint16_t code, const char* operation, const Str& name) {
   return code != 0 && Stop(code, operation, name, g_host.lastErrorDetail(), g_host.lastFailureStops());
 }
 
-// Failed, for a write's failure whose host detail was taken before other
+// StopIfFailed, for a write's failure whose host detail was taken before other
 // calls.
-bool Failed(uint16_t code, const char* operation, const Str& name, const Str& detail) {
+bool StopIfFailed(uint16_t code, const char* operation, const Str& name, const Str& detail) {
   return code != 0 && Stop(code, operation, name, detail, false);
 }
 
@@ -75,7 +80,7 @@ int Peek(TextFile& f, int k) {
     uint32_t got = 0;
     uint16_t code = g_host.read(f.handle, f.buf + f.count,
                                 static_cast<uint32_t>(TextBufferSize - f.count), &got);
-    if (Failed(code, "ReadText", f.name) || got == 0) return -1;
+    if (StopIfFailed(code, "ReadText", f.name) || got == 0) return -1;
     f.count += static_cast<int>(got);
     f.filePos += got;
   }
@@ -119,7 +124,7 @@ void DetectLineEnds(TextFile& f) {
         if (rewind) {
           f.count = 0;
           f.filePos = 0;
-          Failed(g_host.seek(f.handle, 0), "ReadText", f.name);
+          StopIfFailed(g_host.seek(f.handle, 0), "ReadText", f.name);
         }
         return;
       }
@@ -132,7 +137,7 @@ void DetectLineEnds(TextFile& f) {
     uint32_t got = 0;
     uint16_t code = g_host.read(f.handle, f.buf + f.count,
                                 static_cast<uint32_t>(TextBufferSize - f.count), &got);
-    if (Failed(code, "ReadText", f.name) || got == 0) break;
+    if (StopIfFailed(code, "ReadText", f.name) || got == 0) break;
     f.count += static_cast<int>(got);
     f.filePos += got;
   }
@@ -141,7 +146,7 @@ void DetectLineEnds(TextFile& f) {
   if (rewind) {
     f.count = 0;
     f.filePos = 0;
-    Failed(g_host.seek(f.handle, 0), "ReadText", f.name);
+    StopIfFailed(g_host.seek(f.handle, 0), "ReadText", f.name);
   }
 }
 
@@ -151,7 +156,7 @@ void FlushText(TextFile& f) {
   f.filePos += static_cast<uint64_t>(f.count);
   f.count = 0;
   if (f.writeError == 0) f.writeError = code;
-  Failed(code, "WriteText", f.name);
+  StopIfFailed(code, "WriteText", f.name);
 }
 
 // Puts a replacement in place, but only one whose every byte was written:
@@ -210,7 +215,7 @@ void RuntimeError(uint16_t code, const char* operation, const Str& name, const S
 
 void OpenTextForReading(TextFile& f, const Str& path) {
   ResetText(f, path);
-  if (Failed(g_host.open(path, HostCreate::OpenExisting, 0, &f.handle), "OpenTextForReading", path))
+  if (StopIfFailed(g_host.open(path, HostCreate::OpenExisting, 0, &f.handle), "OpenTextForReading", path))
     return;
   f.isOpen = true;
   // A caller switches the stop off to learn whether the file exists; a read
@@ -223,13 +228,13 @@ void OpenTextForReading(TextFile& f, const Str& path) {
 
 void OpenTextForReadingAt(TextFile& f, const Str& path, uint64_t pos, bool lfLines) {
   ResetText(f, path);
-  if (Failed(g_host.open(path, HostCreate::OpenExisting, 0, &f.handle), "OpenTextForReading", path))
+  if (StopIfFailed(g_host.open(path, HostCreate::OpenExisting, 0, &f.handle), "OpenTextForReading", path))
     return;
   f.isOpen = true;
   f.lfLines = lfLines;
   const bool stop = g_automaticStop;
   g_automaticStop = true;
-  Failed(g_host.seek(f.handle, pos), "ReadText", f.name);
+  StopIfFailed(g_host.seek(f.handle, pos), "ReadText", f.name);
   f.filePos = pos;
   g_automaticStop = stop;
 }
@@ -238,13 +243,13 @@ void RewindText(TextFile& f) {
   if (!f.isOpen || f.writing) return;
   f.pos = f.count = 0;
   f.filePos = 0;
-  Failed(g_host.seek(f.handle, 0), "ReadText", f.name);
+  StopIfFailed(g_host.seek(f.handle, 0), "ReadText", f.name);
   DetectLineEnds(f);
 }
 
 void ReplaceTextFile(TextFile& f, const Str& path) {
   ResetText(f, path);
-  if (Failed(g_host.replaceBegin(path, &f.handle), "ReplaceTextFile", path)) return;
+  if (StopIfFailed(g_host.replaceBegin(path, &f.handle), "ReplaceTextFile", path)) return;
   f.isOpen = true;
   f.writing = true;
   f.replacing = true;
@@ -376,7 +381,7 @@ void CloseFile(TextFile& f) {
   f.isOpen = false;
   uint16_t code = f.replacing ? CommitReplacement(f) : g_host.close(f.handle);
   f.handle = NoHostHandle;
-  Failed(code, "CloseFile", f.name);
+  StopIfFailed(code, "CloseFile", f.name);
 }
 
 uint64_t TextFilePosition(const TextFile& f) {
@@ -389,24 +394,24 @@ void SeekTextFile(TextFile& f, uint64_t pos) {
   if (f.writing) FlushText(f);
   f.pos = f.count = 0;
   f.filePos = pos;
-  Failed(g_host.seek(f.handle, pos), f.writing ? "WriteText" : "ReadText", f.name);
+  StopIfFailed(g_host.seek(f.handle, pos), f.writing ? "WriteText" : "ReadText", f.name);
 }
 
 HostFileState FileStateOf(const Str& path) {
   HostFileState s{false, 0, 0, 0, 0};
-  if (Failed(g_host.fileState(path, &s), "FileState", path)) s = HostFileState{false, 0, 0, 0, 0};
+  if (StopIfFailed(g_host.fileState(path, &s), "FileState", path)) s = HostFileState{false, 0, 0, 0, 0};
   return s;
 }
 
 bool CloseFileUnchanged(TextFile& f, const HostFileState& state) {
   if (!f.isOpen || !f.replacing) return true;
   FlushText(f);
-  if (Failed(g_host.replaceGuard(f.handle, state), "CloseFile", f.name)) return true;
+  if (StopIfFailed(g_host.replaceGuard(f.handle, state), "CloseFile", f.name)) return true;
   uint16_t code = CommitReplacement(f);
   if (code == HostFileChanged) return false;
   f.isOpen = false;
   f.handle = NoHostHandle;
-  Failed(code, "CloseFile", f.name);
+  StopIfFailed(code, "CloseFile", f.name);
   return true;
 }
 
@@ -423,7 +428,7 @@ void AbandonFile(TextFile& f) {
 
 void OpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
   ResetRecord(f, path, recordSize);
-  if (Failed(g_host.open(path, HostCreate::OpenExisting, RecordOpenMode, &f.handle), "OpenRecordFile",
+  if (StopIfFailed(g_host.open(path, HostCreate::OpenExisting, RecordOpenMode, &f.handle), "OpenRecordFile",
              path))
     return;
   f.isOpen = true;
@@ -431,7 +436,7 @@ void OpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
 
 void CreateNewRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
   ResetRecord(f, path, recordSize);
-  if (Failed(g_host.open(path, HostCreate::CreateNew, 2, &f.handle), "CreateNewRecordFile", path)) return;
+  if (StopIfFailed(g_host.open(path, HostCreate::CreateNew, 2, &f.handle), "CreateNewRecordFile", path)) return;
   f.isOpen = true;
 }
 
@@ -440,7 +445,7 @@ void ReadRecord(RecordFile& f, void* record) {
   uint32_t done = 0;
   while (done < f.size) {
     uint32_t got = 0;
-    if (Failed(g_host.read(f.handle, p + done, f.size - done, &got), "ReadRecord", f.name)) return;
+    if (StopIfFailed(g_host.read(f.handle, p + done, f.size - done, &got), "ReadRecord", f.name)) return;
     if (got == 0) break;
     done += got;
   }
@@ -448,24 +453,24 @@ void ReadRecord(RecordFile& f, void* record) {
 }
 
 void WriteRecord(RecordFile& f, const void* record) {
-  Failed(g_host.write(f.handle, static_cast<const uint8_t*>(record), f.size), "WriteRecord", f.name);
+  StopIfFailed(g_host.write(f.handle, static_cast<const uint8_t*>(record), f.size), "WriteRecord", f.name);
 }
 
 void SeekRecord(RecordFile& f, uint32_t n) {
-  Failed(g_host.seek(f.handle, n * f.size), "SeekRecord", f.name);
+  StopIfFailed(g_host.seek(f.handle, n * f.size), "SeekRecord", f.name);
 }
 
 void WriteRecordPart(RecordFile& f, uint32_t n, uint16_t offset, const void* bytes, const void* was,
                      uint16_t count) {
   const uint32_t at = n * f.size + offset;
-  if (Failed(g_host.seek(f.handle, at), "SeekRecord", f.name)) return;
+  if (StopIfFailed(g_host.seek(f.handle, at), "SeekRecord", f.name)) return;
   const uint16_t code = g_host.write(f.handle, static_cast<const uint8_t*>(bytes), count);
   if (code == 0) return;
   // The write may have put its first bytes in before it failed: the old ones
   // go back over them. Whatever that gives, the failure is the write's.
   const Str detail = g_host.lastErrorDetail();
   if (g_host.seek(f.handle, at) == 0) g_host.write(f.handle, static_cast<const uint8_t*>(was), count);
-  Failed(code, "WriteRecord", f.name, detail);
+  StopIfFailed(code, "WriteRecord", f.name, detail);
 }
 
 void CloseFile(RecordFile& f) {
@@ -473,7 +478,7 @@ void CloseFile(RecordFile& f) {
   f.isOpen = false;
   uint16_t code = g_host.close(f.handle);
   f.handle = NoHostHandle;
-  Failed(code, "CloseFile", f.name);
+  StopIfFailed(code, "CloseFile", f.name);
 }
 
 uint16_t TryOpenTextForReading(TextFile& f, const Str& path) {

@@ -17,9 +17,15 @@
 #include "host.h"
 #include "short_string.h"
 
-/// Open-mode byte for record files: bits 0-2 access, 4-6 sharing.
-/// 0x42 is read/write deny-none, 0x22 read/write deny-write.
+/// Open-mode byte for record files: bits 0-2 access, 4-6 sharing, as DOS's
+/// function 3Dh takes it; 2 (read/write, compatibility) at the start.
 extern uint8_t RecordOpenMode;
+/// Read/write, deny none: the board and its other programs may have the file
+/// open at the same time (LASTON.DAT, and the mode every step goes back to).
+constexpr uint8_t ReadWriteDenyNone = 0x42;
+/// Read/write, deny write: while the file is open here, others may only read
+/// it (STATUS.DAT, while its last caller is written).
+constexpr uint8_t ReadWriteDenyWrite = 0x22;
 
 /// Switches the automatic stop on (the default) or off.
 void SetAutomaticStop(bool on);

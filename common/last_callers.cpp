@@ -1,3 +1,7 @@
+// Where the board keeps its three files, and LASTON.DAT's one record read,
+// written and created (last_callers.h). The record goes back over the one
+// read (WriteRecordPart), so that a write that fails leaves the board's last
+// callers as they were.
 #include "last_callers.h"
 
 #include "text_helpers.h"
@@ -9,7 +13,7 @@ Str CallerLogPath(const Str& directory) { return AddBackslash(directory) + Text(
 Str StatusPath(const Str& directory) { return AddBackslash(directory) + Text("status.dat"); }
 
 uint16_t OpenLastCallers(RecordFile& f, const Str& path) {
-  RecordOpenMode = 0x42;
+  RecordOpenMode = ReadWriteDenyNone;
   return TryOpenRecordFile(f, path, LastCallersRecordSize);
 }
 

@@ -1,3 +1,6 @@
+// The short strings' operations of more than a line (short_string.h): a text
+// from a C literal, one character as a text, and two texts joined; a text is
+// cut at 255 characters, the most that the board's length byte can count.
 #include "short_string.h"
 
 Str Text(const char* literal) {

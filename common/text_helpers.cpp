@@ -1,3 +1,7 @@
+// The board's text rules that both programs share (text_helpers.h): numbers
+// to and from text as the board reads them (blanks, a sign, decimal digits
+// or "$" and hexadecimal ones, 16 bits kept), a directory's backslash, letter
+// case (a-z only, as names are compared) and colour codes taken out.
 #include "text_helpers.h"
 
 #include "board_bytes.h"

@@ -1,3 +1,8 @@
+// hider's first step: the hidden people's slots taken out of LASTON.DAT, the
+// other callers moved up in their order, and the record written back in
+// place; a missing LASTON.DAT is created with eight empty slots. A name is
+// looked for anywhere in a slot, letters a-z in any case, since the board
+// keeps a caller's number, name and network in the one text of the slot.
 #include "console.h"
 #include "files.h"
 #include "hider.h"

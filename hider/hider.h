@@ -69,6 +69,14 @@ extern HiderState g_hider;
 
 /// Reads "vezi_zu.cfg" in the current directory, the one hider was started
 /// in, into Config; ends the program when the file cannot be opened.
+///
+/// It runs twice in every run, on purpose: CleanLastCallers reads the file as
+/// its first act and RewriteCallerLog reads it again near its start, each
+/// step taking its settings afresh as the board's sysops have always known
+/// it to. A sysop who edits the file while hider works on LASTON.DAT (or an
+/// event batch that writes it between the steps) gets the new settings for
+/// CALLERS.LOG and STATUS.DAT: UpdateStatusLastCaller uses what the second
+/// read left. Reading once would change that, and the file calls of a run.
 void LoadHiderConfig();
 /// Removes the hidden people's slots from LASTON.DAT and packs the rest.
 void CleanLastCallers();

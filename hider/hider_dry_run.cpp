@@ -1,3 +1,6 @@
+// hider's summary at the end of a dry run: what the run would have changed
+// in LASTON.DAT, CALLERS.LOG and STATUS.DAT, from the dry run's note of the
+// files written and the figures the steps kept in g_hider as they went.
 #include "console.h"
 #include "dry_run.h"
 #include "hider.h"

@@ -1,3 +1,8 @@
+// "vezi_zu.cfg", hider's settings: 15 lines in a fixed order (LASTON.DAT's
+// directory, the three names, the board's name, eight colour numbers and the
+// directories of STATUS.DAT and CALLERS.LOG), a text line cut at 255
+// characters and a colour line read by the board's number rules. It is read
+// from the directory hider was started in, twice in every run (hider.h).
 #include "console.h"
 #include "files.h"
 #include "hider.h"
@@ -27,7 +32,7 @@ int16_t ReadConfigColor(TextFile& f) {
 void LoadHiderConfig() {
   HiderConfig& c = g_hider.Config;
   TextFile& f = g_configFile;
-  RecordOpenMode = 0x42;
+  RecordOpenMode = ReadWriteDenyNone;
   // The name alone: the program never changes its directory, and a start
   // directory as long as a text holds would leave no room for the name.
   if (TryOpenTextForReading(f, Text("vezi_zu.cfg")) != 0) {

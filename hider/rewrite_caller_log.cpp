@@ -1,5 +1,13 @@
+// hider's second step: CALLERS.LOG written anew in the coloured layout. The
+// old log is read a block at a time; each caller line is cut to 100
+// characters, loses its colour codes and gets the configured ones before its
+// columns, and lines that name a hidden person (in the exact case), rules
+// and end markers are left out. The new log takes the old one's place only
+// while that is still the file read, lines the board appended meanwhile
+// taken in.
 #include "board_bytes.h"
 #include "calendar.h"
+#include "caller_log.h"
 #include "color_writer.h"
 #include "console.h"
 #include "files.h"
@@ -10,7 +18,7 @@
 namespace {
 
 // The column heading and the rule of the board's caller log, lined up with
-// the columns of a caller line: call number 1-5, a flag at 7, the name
+// the columns of a caller line: call number 1-5, column 7, the name
 // 9-52, baud 54-58, calls today 60-62, the new-user marker 64-70.
 const char CallerLogHeading[] =
     "Call#   Name/User Number                             Baud  Tdy   New?";
@@ -26,10 +34,9 @@ Str CallerLogRule() {
   return t;
 }
 
-// How many times the rewrite is made when another program keeps replacing or
-// changing the log under it, and how many times one rewrite takes in lines
-// appended meanwhile before it gives up on the log ever holding still.
-constexpr int CallerLogAttempts = 4;
+// How many times one rewrite takes in lines appended meanwhile before it gives
+// up on the log ever holding still (a log replaced or changed otherwise makes
+// the rewrite start again, CallerLogAttempts times at most).
 constexpr int CallerLogGrowthRounds = 100;
 
 TextFile g_oldLog;
@@ -89,7 +96,7 @@ Str Widen(const LineCode& code) {
   return t;
 }
 
-bool Holds(const uint8_t* s, int n, const char* text, int length) {
+bool StartsWith(const uint8_t* s, int n, const char* text, int length) {
   for (int i = 0; i < length; ++i)
     if (i >= n || s[i] != static_cast<uint8_t>(text[i])) return false;
   return true;
@@ -108,8 +115,8 @@ bool Holds(const uint8_t* s, int n, const char* text, int length) {
 bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k) {
   const int l = Length(line);
   const uint8_t* s = line.ch;
-  const bool newUser = l >= 73 && Holds(s + 63, l - 63, "<New User>", 10);
-  const bool kb = l >= 58 && Holds(s + 53, l - 53, "KB   ", 5);
+  const bool newUser = l >= 73 && StartsWith(s + 63, l - 63, "<New User>", 10);
+  const bool kb = l >= 58 && StartsWith(s + 53, l - 53, "KB   ", 5);
   if (l < 53) {
     if (Equal(Copy(line, 64, 10), Text("<New User>"))) Insert(Widen(k.newUser), line, 64);
     if (Equal(Copy(line, 54, 5), Text("KB   "))) {
@@ -156,7 +163,7 @@ bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
     __builtin_memcpy(out + n, "2400 ", 5);
     n += 5;
     rest = 58;
-  } else if (l >= 57 && Holds(s + 53, l - 53, "9600", 4)) {
+  } else if (l >= 57 && StartsWith(s + 53, l - 53, "9600", 4)) {
     __builtin_memcpy(out + n, "14400", 5);
     n += 5;
     rest = l < 58 ? l : 58;
@@ -214,11 +221,6 @@ void NoteNewLogTail(const Str& title, uint64_t endMarkerAt) {
   g_hider.NewLogTailKnown = true;
   g_hider.NewLogLfLines = lfLines;
   g_hider.NewLogEndMarkerAt = endMarkerAt;
-}
-
-void WriteFileLine(TextFile& f, const Str& text) {
-  WriteText(f, text);
-  EndLine(f);
 }
 
 // A line stays when it names none of the hidden people (exact case) and holds
@@ -367,7 +369,7 @@ bool RewriteCallerLogOnce(const Str& path, const HiderConfig& c) {
 
 void RewriteCallerLog() {
   g_hider.RunDateLine = LongDateLine();
-  LoadHiderConfig();
+  LoadHiderConfig();  // the run's second read of the settings (see hider.h)
   const HiderConfig& c = g_hider.Config;
 
   EndLine();
@@ -387,17 +389,12 @@ void RewriteCallerLog() {
   EndLine();
   SetColor(15);
 
-  RecordOpenMode = 0x42;
+  RecordOpenMode = ReadWriteDenyNone;
   Str path = CallerLogPath(c.CallersDir);
   // The board may write to its log while it is rewritten; the new log takes
   // the old one's place only while that is still the file that was read.
   for (int attempt = 1; !RewriteCallerLogOnce(path, c); ++attempt) {
-    if (attempt == CallerLogAttempts)
-      RuntimeError(SharingViolation, "CloseFile", path, Text("another program changed the file"));
-    SetColor(12);
-    EndLine();
-    WriteText(Text("CALLERS.LOG was changed by another program, starting again."));
-    EndLine();
+    NoteCallerLogChanged(attempt, path, /*endLineFirst=*/true);
     SetColor(15);
   }
 

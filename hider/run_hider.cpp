@@ -1,3 +1,7 @@
+// hider's run: the command line, the screen and the banner, then the three
+// steps over the board's files in their fixed order, each relying on what
+// the one before left: LASTON.DAT is clean before the log is rewritten, and
+// the log is written before STATUS.DAT takes its last caller from it.
 #include "banner.h"
 #include "command_line.h"
 #include "console.h"

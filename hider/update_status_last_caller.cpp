@@ -1,3 +1,7 @@
+// hider's last step: the name of the last caller of the log just written goes
+// into STATUS.DAT, so that the board's status shows no hidden person either.
+// Only that field goes back, with the file opened deny-write, and a
+// STATUS.DAT that cannot be opened is passed over without a word.
 #include "board_bytes.h"
 #include "files.h"
 #include "hider.h"
@@ -25,7 +29,7 @@ TextFile g_log;
 Str LastCaller() {
   Str last;
   last.len = 0;
-  RecordOpenMode = 0x42;
+  RecordOpenMode = ReadWriteDenyNone;
   Str path = CallerLogPath(g_hider.Config.CallersDir);
   // The log was just written by this run: its last non-empty line lies at or
   // after its end-marker line, so reading starts there. Should that line not
@@ -59,12 +63,12 @@ Str LastCaller() {
 
 void UpdateStatusLastCaller() {
   // Deny-write sharing: while the name is updated, others may only read.
-  RecordOpenMode = 0x22;
+  RecordOpenMode = ReadWriteDenyWrite;
   Str path = StatusPath(g_hider.Config.StatusDir);
   RecordFile f;
   if (TryOpenRecordFile(f, path, StatusRecordSize) != 0) {
     g_hider.StatusPassedOver = true;
-    RecordOpenMode = 0x42;
+    RecordOpenMode = ReadWriteDenyNone;
     return;
   }
   ReadRecord(f, &g_status);
@@ -77,5 +81,5 @@ void UpdateStatusLastCaller() {
   // let the board change another field meanwhile, and that must not be lost.
   WriteRecordPart(f, 0, LastCallerOffset, &g_status.LastCallerField, &asRead, sizeof(g_status.LastCallerField));
   CloseFile(f);
-  RecordOpenMode = 0x42;
+  RecordOpenMode = ReadWriteDenyNone;
 }

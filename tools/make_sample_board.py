@@ -25,7 +25,7 @@ SLOTS = [
     "",
 ]
 
-# Call#, flag, name, baud, calls today, new user: the board's caller-log columns.
+# Call#, column 7, name, baud, calls today, new user: the board's caller-log columns.
 CALLERS = [
     (1181, " ", "Ezra Voss", "KB", 1, False),
     (1182, "*", "Sysop Rook", "9600", 2, False),
@@ -42,8 +42,8 @@ def slot(text):
     return bytes([len(data)]) + data + bytes(160 - len(data))
 
 
-def caller_line(number, flag, name, baud, today, new_user):
-    line = f"{number:>5} {flag} {name:<44} {baud:<5} {today:>3}"
+def caller_line(number, column7, name, baud, today, new_user):
+    line = f"{number:>5} {column7} {name:<44} {baud:<5} {today:>3}"
     if new_user:
         line += " <New User>"
     return line

@@ -20,21 +20,14 @@
 // time, and before a pause, a wait for a key, a report and the end. Likewise
 // the wait for a key reads one byte of standard input when that is not the
 // console ("COLORIZ < NUL" does not wait).
+#include "../board_bytes.h"
 #include "dos_calls.h"
 #include "host_dos.h"
 
 namespace {
 
-constexpr uint8_t Bell = 7;
-constexpr uint8_t Backspace = 8;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t CarriageReturn = 13;
 constexpr int Width = 80;
 constexpr int OutSize = 8192;
-
-// The board's erased dot: dot, backspace, blank, backspace, as one word
-// (x86 is little-endian). It leaves a blank where the dot stood.
-constexpr uint32_t ErasedDotWord = '.' | Backspace << 8 | ' ' << 16 | static_cast<uint32_t>(Backspace) << 24;
 
 bool IsErasedDot(const uint8_t* bytes, uint32_t n) {
   if (n != 4) return false;
@@ -94,10 +87,6 @@ void NextLine(uint8_t attr) {
   } else {
     ScrollUp(attr);
   }
-}
-
-bool IsControl(uint8_t byte) {
-  return byte <= CarriageReturn && (byte == Bell || byte == Backspace || byte == LineFeed || byte == CarriageReturn);
 }
 
 // Puts the glyphs at bytes, at most n (at least one) and up to the first

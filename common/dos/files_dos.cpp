@@ -30,7 +30,7 @@ constexpr uint64_t MaxPosition = 0xFFFFFFFF;
 
 uint16_t g_lastError;  // of the last file call: 0 when it succeeded
 
-// The number behind a failed call. The critical-error handler (dos/crt0.S)
+// The number behind a failed call. The critical-error handler (dos-com/crt0.S)
 // answers "fail", which DOS reports as 83; the real cause (drive not ready,
 // write protected...) is then DOS's extended error.
 uint16_t ErrorOf(const DosRegs& r) {

@@ -1,7 +1,8 @@
 // The DOS host: the pieces of the host table (common/host.h), split by
 // concern, each calling DOS (INT 21h) and the BIOS (INT 10h, 16h) directly.
-// Only files under common/dos/ use interrupts; the program is a real-mode
-// .COM file built by dos/ (see dos/CMakeLists.txt).
+// Only files under common/dos/ and the start code (dos-com/crt0.S) use
+// interrupts; the program is a real-mode .COM file built by dos-com/ (see
+// dos-com/CMakeLists.txt).
 #pragma once
 
 #include "../host.h"

@@ -4,14 +4,11 @@
 
 #include <cstddef>
 
+#include "../board_bytes.h"
 #include "../cp437.h"
 
 namespace {
 
-constexpr uint8_t Bell = 7;
-constexpr uint8_t Backspace = 8;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t Escape = 27;
 
 // Appends one byte; never past the buffer (the caller keeps room for a step,
@@ -88,9 +85,6 @@ int LowestNonZeroByte(uint64_t w) {
     return 4 + __builtin_ctz(static_cast<uint32_t>(w >> 32)) / 8;
   }
 }
-
-// Dot, backspace, blank, backspace as one little-endian word.
-constexpr uint32_t ErasedDotWord = '.' | Backspace << 8 | ' ' << 16 | static_cast<uint32_t>(Backspace) << 24;
 
 // Flags the bytes of x that are not printable ASCII (below 32, 127 and up),
 // and maybe bytes above them.
@@ -318,10 +312,6 @@ void ScreenPut(ScreenModel& s, uint8_t byte, uint8_t attr) {
 
 namespace {
 
-bool IsControl(uint8_t b) {
-  return b <= CarriageReturn && (b == Bell || b == Backspace || b == LineFeed || b == CarriageReturn);
-}
-
 // Plain: glyphs only go into the row, eight at a time while no control is
 // among them; only a row's end outputs anything, so the room is looked at
 // only there.
@@ -333,8 +323,7 @@ uint32_t WritePlain(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
     const uint8_t b = bytes[i];
     // The dot that the board's viewer puts and at once erases (dot,
     // backspace, blank, backspace) leaves a blank where it stood.
-    if (b == '.' && i + 4 <= n && column < ScreenWidth - 1 && bytes[i + 1] == Backspace && bytes[i + 2] == ' ' &&
-        bytes[i + 3] == Backspace) {
+    if (b == '.' && i + 4 <= n && column < ScreenWidth - 1 && __builtin_memcmp(bytes + i, ErasedDot, 4) == 0) {
       s.row[column] = ' ';
       touched = true;
       i += 4;
@@ -349,8 +338,7 @@ uint32_t WritePlain(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
         // The rest of an erased dot whose dot went into the row as a glyph
         // just before (in a column short of the last, or the row would have
         // ended): the blank takes its cell, and the column stays there.
-        if (column > 0 && i >= 1 && i + 3 <= n && bytes[i - 1] == '.' && bytes[i + 1] == ' ' &&
-            bytes[i + 2] == Backspace) {
+        if (column > 0 && i >= 1 && i + 3 <= n && __builtin_memcmp(bytes + i - 1, ErasedDot, 4) == 0) {
           s.row[column - 1] = ' ';
           --column;
           i += 3;

@@ -16,6 +16,7 @@
 // line per screen line, through the same pure screen model.
 #include <stdlib.h>
 
+#include "../board_bytes.h"
 #include "../cp437.h"
 #include "../screen/screen_render.h"
 #include "host_win32.h"
@@ -40,11 +41,6 @@ uint8_t g_runAttr;
 
 // Redirected: the plain screen model.
 ScreenModel g_screen;
-
-constexpr uint8_t Bell = 7;
-constexpr uint8_t Backspace = 8;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t CarriageReturn = 13;
 
 // Writes every byte to the redirected standard output. Output that cannot
 // be written (a closed pipe) is lost: console output never fails the program.

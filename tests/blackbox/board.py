@@ -138,10 +138,10 @@ def crlf(*lines):
     return out
 
 
-def caller_line(number, flag, name, baud, today, new_user=False):
+def caller_line(number, column7, name, baud, today, new_user=False):
     """A caller line in the board's CALLERS.LOG columns: call number 1-5,
-    flag 7, name 9-52, baud 54-58, calls today 60-62, "<New User>" at 64."""
-    line = f"{number:>5} {flag} {name:<44} {baud:<5} {today:>3}"
+    column 7, name 9-52, baud 54-58, calls today 60-62, "<New User>" at 64."""
+    line = f"{number:>5} {column7} {name:<44} {baud:<5} {today:>3}"
     if new_user:
         line += " <New User>"
     return line.encode("cp437")

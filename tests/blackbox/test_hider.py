@@ -30,7 +30,7 @@ HIDDEN = ("Sysop", "Ghost Rider", "bob")
 DATE = b"Monday December 21, 2026"
 
 # The heading and rule of the log hider writes, lined up with the columns of
-# a caller line: number 1-5, flag 7, name 9-52, baud 54-58, today 60-62,
+# a caller line: number 1-5, column 7, name 9-52, baud 54-58, today 60-62,
 # new-user marker 64-73.
 HEADING = b"Call#" + b" " * 3 + b"Name/User Number" + b" " * 29 + b"Baud" + b" " * 2 + b"Tdy" + b" " * 3 + b"New?"
 D = bytes([196])
@@ -56,11 +56,11 @@ def pad(text, width):
     return text + b" " * (width - len(text))
 
 
-def colored(number, flag, name, rest, colors=COLORS):
+def colored(number, column7, name, rest, colors=COLORS):
     """A caller line of the new log from its pieces as they must stand there:
     columns 1-6, 7-8, 9-53 and 54 on, each behind its colour code."""
     new, baud, name_c, col7, num = colors[3:]
-    return code(num) + number + code(col7) + flag + code(name_c) + name + code(baud) + rest
+    return code(num) + number + code(col7) + column7 + code(name_c) + name + code(baud) + rest
 
 
 def expected_log(callers, board=b"My Board", colors=COLORS, date=DATE):

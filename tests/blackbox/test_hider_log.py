@@ -95,7 +95,7 @@ class FilterTest(HiderCase):
             ("byte 17 at the end", caller_line(1, " ", "Caller One", "2400", 1) + b"\x11", None),
             ("byte 17 in the name", caller_line(1, " ", "Caller\x11One", "2400", 1), None),
             ("byte 196 in the name", caller_line(1, " ", "Caller\u2500One", "2400", 1), None),
-            ("byte 196 as the flag", caller_line(1, "\u2500", "Caller One", "2400", 1), None),
+            ("byte 196 in column 7", caller_line(1, "\u2500", "Caller One", "2400", 1), None),
             ("hidden name 1 in the name", caller_line(1, " ", "Sysop", "2400", 1), None),
             ("hidden name 2 inside a word", caller_line(1, " ", "TheGhost Riders", "2400", 1), None),
             ("hidden name 3 in the baud column", caller_line(1, " ", "Caller One", "bob", 1), None),

@@ -126,8 +126,8 @@ def slot_text(k, name, rest):
     return str(k + 1).encode() + b": " + name + b", " + rest
 
 
-def log_line(k, name, flag=" "):
-    return caller_line(1000 + k, flag, name.decode("cp437"), "28800", 1)
+def log_line(k, name, column7=" "):
+    return caller_line(1000 + k, column7, name.decode("cp437"), "28800", 1)
 
 
 # ---- colours as pyte keeps them -----------------------------------------
@@ -310,7 +310,7 @@ class HostileTextTest(InjectionCase):
 
     def test_hider_shows_slots_and_log_lines_as_glyphs(self):
         lines = [log_line(k, name) for k, name in enumerate(LOG_NAMES)]
-        lines.append(log_line(len(LOG_NAMES), b"Flag Column", flag="\x1b"))
+        lines.append(log_line(len(LOG_NAMES), b"Flag Column", column7="\x1b"))
         screen, _ = self.run_both_ways("hider", [slot_text(k, n, r) for k, (n, r) in enumerate(SLOTS)], lines)
         for k, (name, rest) in enumerate(SLOTS):
             # Shown where it is kept ("Adding Caller #") and in the list of

@@ -44,14 +44,14 @@ def rewritten(line):
     """A caller line as the new log holds it: the colour codes in front of
     columns 1, 7, 9 and 54 (and 64 before "<New User>"), "KB   " read as
     "2400 " and "9600 " as "14400"."""
-    number, flag, name, baud, rest = line[:6], line[6:8], line[8:53], line[53:58], line[58:]
+    number, column7, name, baud, rest = line[:6], line[6:8], line[8:53], line[53:58], line[58:]
     if baud == b"KB   ":
         baud = b"2400 "
     elif baud.startswith(b"9600"):
         baud = b"14400"
     if rest[5:15] == b"<New User>":
         rest = rest[:5] + code(NEW) + rest[5:]
-    return code(NUMBER) + number + code(COL7) + flag + code(NAME) + name + code(BAUD) + baud + rest
+    return code(NUMBER) + number + code(COL7) + column7 + code(NAME) + name + code(BAUD) + baud + rest
 
 
 KEPT = [rewritten(OLD_CALLERS[i]) for i in (0, 2, 3)]

@@ -85,8 +85,8 @@ def config_loaders():
     ]
 
 
-def caller_line(number, flag, name, baud, today, new_user):
-    line = f"{number:>5} {flag} {name:<44} {baud:<5} {today:>3} "
+def caller_line(number, column7, name, baud, today, new_user):
+    line = f"{number:>5} {column7} {name:<44} {baud:<5} {today:>3} "
     return (line + ("<New User>" if new_user else "")).encode("latin-1")
 
 

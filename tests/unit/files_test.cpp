@@ -163,7 +163,7 @@ TEST_F(Files, ReadingPastTheEndGivesEmptyTextsAndZero) {
 }
 
 TEST_F(Files, TextFilesOpenReadOnlyWhateverTheRecordMode) {
-  RecordOpenMode = 0x42;
+  RecordOpenMode = ReadWriteDenyNone;
   MemoryFiles()[kText] = "abc\r\n";
   SetMemoryReadOnly(kText);
   TextFile f;
@@ -254,7 +254,7 @@ TEST_F(Files, TextFilesIgnoreTheRecordMode) {
   MemoryFiles()[kText] = "line\r\n";
   uint8_t modes[2][2];
   for (int i = 0; i < 2; ++i) {
-    RecordOpenMode = i == 0 ? 0x22 : 0x42;
+    RecordOpenMode = i == 0 ? ReadWriteDenyWrite : ReadWriteDenyNone;
     TextFile f;
     OpenTextForReading(f, S(kText));
     modes[0][i] = MemoryLastOpenMode();
@@ -456,7 +456,7 @@ TEST_F(Files, ARecordComesWholeThroughShortReads) {
 
 TEST_F(Files, RecordFilesOpenWithTheRecordMode) {
   MemoryFiles()[kRecords] = std::string(6253, '\0');
-  for (uint8_t mode : {0x22, 0x42}) {
+  for (uint8_t mode : {ReadWriteDenyWrite, ReadWriteDenyNone}) {
     RecordOpenMode = mode;
     RecordFile r;
     OpenRecordFile(r, S(kRecords), 6253);

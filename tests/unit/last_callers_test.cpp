@@ -76,7 +76,7 @@ TEST_F(LastCallersFile, OpenUsesReadWriteDenyNone) {
   MemoryFiles()[kPath] = Pattern(1288);
   RecordFile f;
   EXPECT_EQ(OpenLastCallers(f, S(kPath)), 0);
-  EXPECT_EQ(RecordOpenMode, 0x42);
+  EXPECT_EQ(RecordOpenMode, ReadWriteDenyNone);
   EXPECT_EQ(MemoryLastOpenMode(), 0x42);
   CloseFile(f);
 }

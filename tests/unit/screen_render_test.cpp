@@ -1,5 +1,6 @@
-// The screen model of the POSIX console: the exact bytes it sends to a
-// terminal, and the plain lines it writes to a file or pipe.
+// The screen model that the POSIX console and the redirected Win32 console
+// share: the exact bytes it sends to a terminal, and the plain lines it
+// writes to a file or pipe.
 #include "screen/screen_render.h"
 
 #include <gtest/gtest.h>
