@@ -19,7 +19,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "blackbox"))
 
-from board import FIXED_DATE, BoardTestCase, faked_date, snapshot  # noqa: E402  (the shared layouts)
+from board import BoardTestCase, snapshot  # noqa: E402  (the black-box tests' scratch board and clock)
+from programs import FIXED_DATE, faked_date  # noqa: E402
 
 DOS_BIN = os.environ.get("BOARD_DOS_BIN", os.path.join(ROOT, "build-dos"))
 PROGRAMS = {"hider": "HIDER.COM", "colorizer": "COLORIZ.COM"}
