@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "blackbox"))
 
-from board import BoardTestCase, snapshot  # noqa: E402  (the black-box tests' scratch board and clock)
+from board import BoardTestCase, snapshot  # noqa: E402  (the black-box tests' scratch board)
 from programs import FIXED_DATE, faked_date  # noqa: E402
 
 DOS_BIN = os.environ.get("BOARD_DOS_BIN", os.path.join(ROOT, "build-dos"))
