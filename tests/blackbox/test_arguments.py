@@ -8,10 +8,10 @@ import subprocess
 import sys
 import unittest
 
+from board import BoardTestCase, snapshot
 from build_under_test import WINDOWS, posix_only
 from programs import command, program_env, run
 from terminal import run_on_terminal, screen_text
-from board import BoardTestCase, snapshot
 from usage import VERSION, answers, unknown_lines, usage_lines
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))

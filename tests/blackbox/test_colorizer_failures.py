@@ -8,10 +8,10 @@ import shutil
 import subprocess
 import unittest
 
+from board import small_disk, snapshot
 from board_layout import laston
 from build_under_test import BIN, dos_path, is_root, program_file
 from programs import command, program_env
-from board import small_disk, snapshot
 from test_colorizer import OLD_LOG, SAMPLE_SLOTS, ColorizerCase
 
 NO_CONFIG = ["", "Config file not found, please read the docs."]

@@ -26,10 +26,10 @@ import subprocess
 import sys
 import tempfile
 
+from board import BoardTestCase
 from board_layout import RULE_CHAR, crlf
 from build_under_test import WINDOWS, dos_path
 from programs import command, program_env
-from board import BoardTestCase
 from test_faults import HIDDEN, lay_out_colorizer_board, lay_out_hider_board
 
 HERE = os.path.dirname(os.path.abspath(__file__))

@@ -10,10 +10,10 @@ import subprocess
 import tempfile
 import unittest
 
+from board import BoardTestCase
 from board_layout import caller_line, code, crlf, laston
 from build_under_test import BIN, ROOT, dos_path, needs_tool, posix_only, program_file, runnable
 from programs import faked_date, program_env, run
-from board import BoardTestCase
 
 EXAMPLES = os.path.join(ROOT, "examples")
 

@@ -43,11 +43,11 @@ import subprocess
 import sys
 import unittest
 
+from board import BoardTestCase
 from board_layout import caller_line, crlf, slot, status_record
 from build_under_test import BIN, TEST_BIN, dos_path, runnable
 from programs import FIXED_DATE, faked_date, program_env
 from terminal import PtyRun, terminal_screen
-from board import BoardTestCase
 
 BOARD_FILES = ("laston.dat", "callers.log", "status.dat")
 CONFIG_NOT_FOUND = "Config file not found, please read the docs."

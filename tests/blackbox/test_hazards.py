@@ -16,10 +16,10 @@ import subprocess
 import time
 import unittest
 
+from board import read_only_mount, snapshot
 from board_layout import caller_line, crlf, laston
 from build_under_test import EMULATED, SANITIZED, dos_path, posix_only, root_only
 from programs import FIXED_DATE, command, program_env, run, run_with_open_held
-from board import read_only_mount, snapshot
 from test_hider import OLD_HEAD, HiderCase, colored, expected_log, pad, text_lines
 
 SLOTS = ("812: Caller One, Sample Net", "77: Caller Two #12")

@@ -12,10 +12,10 @@ The other hider tests (test_hider_*.py) use the helpers of this file.
 import os
 import unittest
 
+from board import BoardTestCase
 from board_layout import caller_line, code, crlf, laston, slot, status_after, status_record
 from build_under_test import dos_path
 from programs import run
-from board import BoardTestCase
 
 # The fixed pieces of the banner; the years segment between the two squares
 # is free text. The credit after the last square ends both programs' banners.

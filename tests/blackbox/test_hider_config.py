@@ -13,10 +13,10 @@ import subprocess
 import time
 import unittest
 
+from board import scratch_root, snapshot
 from board_layout import caller_line, code, crlf, laston, slot, status_after, status_record
 from build_under_test import WINDOWS, dos_path, posix_only, program_file
 from programs import command, program_env, Run, run_with_open_held
-from board import scratch_root, snapshot
 from test_hider import OLD_HEAD, HiderCase, colored, expected_log, pad
 
 SLOTS = ("812: Caller One, Sample Net", "77: The Sysop, Net", "5: Caller Three #9")

@@ -11,10 +11,10 @@ import stat
 import subprocess
 import unittest
 
+from board import small_disk, snapshot
 from board_layout import caller_line, crlf, laston, slot, status_after, status_record
 from build_under_test import dos_path, is_root, posix_only, root_only
 from programs import command, program_env
-from board import small_disk, snapshot
 from test_hider import BANNER, OLD_HEAD, HiderCase, colored, expected_log, pad
 
 SLOTS = ("812: Caller One, Sample Net", "77: The Sysop, Net")

@@ -25,11 +25,11 @@ import tempfile
 import time
 import unittest
 
+from board import BoardTestCase
 from board_layout import caller_line, code, crlf, laston, status_after, status_record
 from build_under_test import WINDOWS, dos_path, posix_only
 from programs import command, program_env
 from terminal import wait_until
-from board import BoardTestCase
 from test_hider import COLORS, HIDDEN, OLD_HEAD, END_MARKER, expected_log, text_lines
 
 TITLE, HEAD, RULE_C, NEW, BAUD, NAME, COL7, NUMBER = COLORS

@@ -27,11 +27,11 @@ import unittest
 
 import pyte
 
+from board import BoardTestCase
 from board_layout import caller_line, crlf, laston
 from build_under_test import dos_path
 from programs import command, program_env, run
 from terminal import DOS_COLOURS, emulate, PtyRun, tmux_screen
-from board import BoardTestCase
 
 ROWS = 200  # tall enough that no run scrolls: every row stays comparable
 TIMEOUT = 30

@@ -11,9 +11,9 @@ import os
 import unittest
 
 from dosbox import DosBoardCase, run_dos  # first: it puts tests/blackbox on the path
-from board_layout import code, crlf, laston  # noqa: E402
+from board import read_only_mount, small_disk  # noqa: E402
+from board_layout import code, crlf, laston
 from build_under_test import root_only
-from board import read_only_mount, small_disk
 
 HEADING = b"Call#   Username/BBS Name                     User/Network Number"
 RULE65 = bytes([196]) * 65

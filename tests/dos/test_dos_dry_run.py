@@ -12,8 +12,8 @@ import subprocess
 import sys
 
 from dosbox import DosBoardCase, run_dos  # first: it puts tests/blackbox on the path
-from build_under_test import is_root  # noqa: E402
-from board import read_only_mount
+from board import read_only_mount  # noqa: E402
+from build_under_test import is_root
 from test_dry_run import NOTHING_CHANGED, ROOT, SUMMARIES, board_picture, plain_console  # noqa: E402
 
 SET_TEMP = ["SET TEMP=C:\\TEMP"]

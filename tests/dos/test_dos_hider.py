@@ -11,9 +11,9 @@ import os
 import unittest
 
 from dosbox import DosBoardCase, run_dos  # first: it puts tests/blackbox on the path
-from board_layout import caller_line, code, crlf, laston, slot, status_after, status_record  # noqa: E402
+from board import read_only_mount, small_disk  # noqa: E402
+from board_layout import caller_line, code, crlf, laston, slot, status_after, status_record
 from build_under_test import root_only
-from board import read_only_mount, small_disk
 
 # Colours of lines 6-13: title, heading, rule, new user, baud, name,
 # column 7, call number.

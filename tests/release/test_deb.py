@@ -21,9 +21,9 @@ import unittest
 from release import ARCHITECTURES, DEB, DEBS, DOC, ROOT, SOURCE_PACKAGE, VERSION, runner  # first: it sets the paths
 import build_under_test  # noqa: E402
 import programs  # noqa: E402
-from terminal import run_on_terminal  # noqa: E402
 from board import snapshot  # noqa: E402
 from board_layout import caller_line, crlf  # noqa: E402
+from terminal import run_on_terminal  # noqa: E402
 from usage import answers  # noqa: E402
 
 BUILD_BIN = os.path.join(ROOT, "build", "bin")

@@ -19,10 +19,10 @@ import sys
 import tempfile
 import zipfile
 
+from board import BoardTestCase
 from board_layout import caller_line, crlf, laston
 from build_under_test import BIN, ROOT, RUNNER, dos_path, program_file
 from programs import faked_date, program_env
-from board import BoardTestCase
 from windows_board import windows_only
 
 sys.path.insert(0, os.path.join(ROOT, "packaging"))
