@@ -14,6 +14,9 @@ sees as that directory.
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "blackbox"))
+from board_layout import STATUS_SIZE, caller_line, crlf, laston, status_record  # noqa: E402  (the board's layouts)
+
 SLOTS = [
     "1187: Ada Quill, Harbor Net",
     "1186: Sysop Rook #1",
@@ -37,26 +40,13 @@ CALLERS = [
 ]
 
 
-def slot(text):
-    data = text.encode("cp437")
-    return bytes([len(data)]) + data + bytes(160 - len(data))
-
-
-def caller_line(number, column7, name, baud, today, new_user):
-    line = f"{number:>5} {column7} {name:<44} {baud:<5} {today:>3}"
-    if new_user:
-        line += " <New User>"
-    return line
-
-
 def dos_dir(path):
     return "C:" + os.path.abspath(path).replace("/", "\\")
 
 
 def write_lines(path, lines):
     with open(path, "wb") as f:
-        for line in lines:
-            f.write(line.encode("cp437") + b"\r\n")
+        f.write(crlf(*lines))
 
 
 def main():
@@ -65,16 +55,12 @@ def main():
     board = sys.argv[1]
     os.makedirs(board, exist_ok=True)
     with open(os.path.join(board, "LASTON.DAT"), "wb") as f:
-        f.write(b"".join(slot(s) for s in SLOTS))
+        f.write(laston(*SLOTS))
     log = ["Sample Board callers", "", "Call#   Name/User Number"]
     log += [caller_line(*c) for c in CALLERS]
     write_lines(os.path.join(board, "CALLERS.LOG"), log)
-    status = bytearray((i * 7) & 0xFF for i in range(6253))
-    name = b"Ada Quill"
-    status[260] = len(name)
-    status[261:261 + len(name)] = name
     with open(os.path.join(board, "STATUS.DAT"), "wb") as f:
-        f.write(status)
+        f.write(status_record(b"Ada Quill", size=STATUS_SIZE))
     where = sys.argv[2] if len(sys.argv) == 3 else dos_dir(board)
     write_lines(os.path.join(board, "vezi_zu.cfg"), [
         where, "Sysop Rook", "", "", "The Sample Board",

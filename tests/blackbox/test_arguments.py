@@ -8,7 +8,10 @@ import subprocess
 import sys
 import unittest
 
-from board import WINDOWS, BoardTestCase, _env, command, posix_only, run, run_on_terminal, screen_text, snapshot
+from board import BoardTestCase, snapshot
+from build_under_test import WINDOWS, posix_only
+from programs import command, program_env, run
+from terminal import run_on_terminal, screen_text
 from usage import VERSION, answers, unknown_lines, usage_lines
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -67,7 +70,7 @@ class ArgumentsTest(BoardTestCase):
                 with self.subTest(program=program, args=args):
                     with open("/dev/full", "wb") as full:
                         p = subprocess.run(command(program, args=args), cwd=self.board, stdin=subprocess.DEVNULL,
-                                           stdout=full, stderr=subprocess.PIPE, env=_env(), timeout=60)
+                                           stdout=full, stderr=subprocess.PIPE, env=program_env(), timeout=60)
                     self.assertEqual(p.stderr, b"")
                     self.assertEqual(p.returncode, 101 if code == 0 else code)
                     self.assert_board_untouched()

@@ -12,7 +12,10 @@ import os
 import stat
 import unittest
 
-from board import BoardTestCase, code, crlf, dos_path, posix_only, laston, root_only, run, slot
+from board import BoardTestCase
+from board_layout import code, crlf, laston, slot
+from build_under_test import dos_path, posix_only, root_only
+from programs import run
 from test_hider import CREDIT
 
 # The first pieces of the banner; the credit after them is hider's.

@@ -10,7 +10,9 @@ root is never touched.
 import os
 import unittest
 
-from board import code, crlf, dos_path, laston, scratch_root
+from board import scratch_root
+from board_layout import code, crlf, laston
+from build_under_test import dos_path
 from test_colorizer import COLORS, SAMPLE_LINES, SAMPLE_SHOWN, SAMPLE_SLOTS, ColorizerCase, expected_log
 
 ONE_SLOT = SAMPLE_SLOTS[0]

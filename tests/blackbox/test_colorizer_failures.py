@@ -8,7 +8,10 @@ import shutil
 import subprocess
 import unittest
 
-from board import BIN, _env, command, dos_path, is_root, laston, program_file, small_disk, snapshot
+from board import small_disk, snapshot
+from board_layout import laston
+from build_under_test import BIN, dos_path, is_root, program_file
+from programs import command, program_env
 from test_colorizer import OLD_LOG, SAMPLE_SLOTS, ColorizerCase
 
 NO_CONFIG = ["", "Config file not found, please read the docs."]
@@ -64,7 +67,7 @@ class MissingConfigTest(ColorizerCase):
         before = snapshot(self.board)
         args = command("colorizer")
         args[-1] = os.path.join(programs, os.path.basename(program_file("colorizer")))
-        p = subprocess.run(args, cwd=self.data, env=_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        p = subprocess.run(args, cwd=self.data, env=program_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            timeout=60)
         self.assertEqual(p.returncode, 0)
         lines = p.stdout.decode().split("\n")

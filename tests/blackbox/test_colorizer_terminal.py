@@ -8,8 +8,9 @@ import subprocess
 import time
 import unittest
 
-from board import (PtyRun, _env, cells, command, dos_path, plain, posix_only, row_text, run_on_terminal, screen_text,
-                   terminal_screen)
+from build_under_test import dos_path, posix_only
+from programs import command, program_env
+from terminal import cells, plain, PtyRun, row_text, run_on_terminal, screen_text, terminal_screen
 from test_colorizer import (BANNER, HEADING_TEXT, RULE64_TEXT, RULE65_TEXT, SAMPLE_LINES, SAMPLE_SLOTS,
                             ColorizerCase, expected_log)
 
@@ -87,7 +88,7 @@ class KeyWaitTest(ColorizerCase):
     def test_waits_on_a_terminal_until_a_key_is_pressed(self):
         self.write_config(self.config())
         self.write_laston(*SAMPLE_SLOTS)
-        pty_run = PtyRun(command("colorizer"), rows=60, cwd=self.board, env=_env())
+        pty_run = PtyRun(command("colorizer"), rows=60, cwd=self.board, env=program_env())
         self.addCleanup(pty_run.close)
         output = pty_run.out
         deadline = time.monotonic() + 30
@@ -115,7 +116,7 @@ class KeyWaitTest(ColorizerCase):
                 self.write_laston(*SAMPLE_SLOTS)
                 closed = label == "closed"
                 started = time.monotonic()
-                p = subprocess.run(command("colorizer"), cwd=self.board, env=_env(), stdout=subprocess.PIPE,
+                p = subprocess.run(command("colorizer"), cwd=self.board, env=program_env(), stdout=subprocess.PIPE,
                                    stdin=None if closed else subprocess.DEVNULL,
                                    preexec_fn=(lambda: os.close(0)) if closed else None, timeout=60)
                 self.assertLess(time.monotonic() - started, 10)

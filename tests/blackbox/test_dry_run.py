@@ -26,7 +26,10 @@ import subprocess
 import sys
 import tempfile
 
-from board import RULE_CHAR, WINDOWS, BoardTestCase, _env, command, crlf, dos_path
+from board import BoardTestCase
+from board_layout import RULE_CHAR, crlf
+from build_under_test import WINDOWS, dos_path
+from programs import command, program_env
 from test_faults import HIDDEN, lay_out_colorizer_board, lay_out_hider_board
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -261,7 +264,7 @@ def windows_temporary_files():
 class DryRunTest(BoardTestCase):
 
     def run_program(self, program, root, temp, args=()):
-        env = _env()
+        env = program_env()
         if not WINDOWS:  # Wine finds its server through TMPDIR
             env["TMPDIR"] = temp
         p = subprocess.run(command(program, args=args), cwd=root, stdin=subprocess.DEVNULL,
@@ -304,7 +307,7 @@ class DryRunTest(BoardTestCase):
         """On a terminal the dry run's screen is the real run's, cell for cell
         in its colours, then the summary: the heading bright white, the rest
         light grey."""
-        from board import find_row, run_on_terminal, colors_of, plain
+        from terminal import colors_of, find_row, plain, run_on_terminal
         if WINDOWS:
             self.skipTest("POSIX only: a pseudo-terminal")
         for program in ("hider", "colorizer"):
@@ -339,7 +342,7 @@ class DryRunTest(BoardTestCase):
         root = self.board
         lay_out_hider_board(root)
         before = board_picture(root)
-        env = _env()
+        env = program_env()
         env["TMPDIR"] = os.path.join(root, "no such directory")
         p = subprocess.run(command("hider", args=["--dry-run"]), cwd=root, stdin=subprocess.DEVNULL,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=60)

@@ -10,8 +10,10 @@ import subprocess
 import tempfile
 import unittest
 
-from board import (BIN, ROOT, BoardTestCase, _env, caller_line, code, crlf, dos_path, faked_date, laston, needs_tool,
-                   posix_only, program_file, run, runnable)
+from board import BoardTestCase
+from board_layout import caller_line, code, crlf, laston
+from build_under_test import BIN, ROOT, dos_path, needs_tool, posix_only, program_file, runnable
+from programs import faked_date, program_env, run
 
 EXAMPLES = os.path.join(ROOT, "examples")
 
@@ -150,7 +152,7 @@ class ExampleSchedules(BoardTestCase):
         """Runs a crontab command as cron does: /bin/sh -c, no input, what it
         prints being what cron mails."""
         p = subprocess.run([*faked_date("2026-12-21 10:00:00"), "/bin/sh", "-c", self.pointed(job)],
-                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=_env(),
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=program_env(),
                            timeout=60)
         self.assertEqual(p.returncode, 0)
         return p.stdout.decode()
@@ -212,7 +214,7 @@ class ExampleSchedules(BoardTestCase):
                 self.assertNotIn("LogsDirectory", s)
                 p = subprocess.run([*faked_date("2026-12-21 10:00:00"), *self.pointed(s["ExecStart"]).decode().split()],
                                    cwd=self.pointed(s["WorkingDirectory"]).decode(), stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, env=_env(), timeout=60)
+                                   stdout=subprocess.PIPE, env=program_env(), timeout=60)
                 self.assertEqual(p.returncode, 0)
                 self.assertIn("All done with CALLERS.LOG", p.stdout.decode())
 

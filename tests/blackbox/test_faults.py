@@ -43,8 +43,11 @@ import subprocess
 import sys
 import unittest
 
-from board import (FIXED_DATE, TEST_BIN, BIN, BoardTestCase, PtyRun, _env, caller_line, crlf, dos_path, faked_date, runnable,
-                   slot, terminal_screen)
+from board import BoardTestCase
+from board_layout import caller_line, crlf, slot, status_record
+from build_under_test import BIN, TEST_BIN, dos_path, runnable
+from programs import FIXED_DATE, faked_date, program_env
+from terminal import PtyRun, terminal_screen
 
 BOARD_FILES = ("laston.dat", "callers.log", "status.dat")
 CONFIG_NOT_FOUND = "Config file not found, please read the docs."
@@ -97,14 +100,6 @@ def laston_record(long_slots=False):
     return b"".join(slot(t, rest=b"old bytes of the board") for t in texts) + b"tail 12 byte"
 
 
-def status_record():
-    status = bytearray((i * 7 + 3) & 0xFF for i in range(6300))  # 47 bytes past the record
-    name = b"Ada Quill"
-    status[260] = len(name)
-    status[261:261 + len(name)] = name
-    return bytes(status)
-
-
 def lay_out_hider_board(root, with_laston=True):
     """Start directory root with "vezi_zu.cfg"; LASTON.DAT in DATA,
     CALLERS.LOG in LOGS, STATUS.DAT in STAT."""
@@ -113,7 +108,7 @@ def lay_out_hider_board(root, with_laston=True):
     if with_laston:
         put(root, "DATA/LASTON.DAT", laston_record())
     put(root, "LOGS/CALLERS.LOG", long_caller_log())
-    put(root, "STAT/STATUS.DAT", status_record())
+    put(root, "STAT/STATUS.DAT", status_record(b"Ada Quill"))
     where = dos_path(root)
     put(root, "vezi_zu.cfg", crlf(where + "\\DATA", *HIDDEN, "The Sample Board",
                                   "2", "3", "1", "8", "5", "9", "$04", "+12",
@@ -126,7 +121,7 @@ def lay_out_colorizer_board(root):
     os.makedirs(os.path.join(root, "DATA"))
     put(root, "DATA/LASTON.DAT", laston_record(long_slots=True))
     put(root, "DATA/CALLERS.LOG", long_caller_log())
-    put(root, "DATA/STATUS.DAT", status_record())
+    put(root, "DATA/STATUS.DAT", status_record(b"Ada Quill"))
     # A first line longer than the text buffer: its line end is found only
     # after a second read, and reading starts over from the first byte.
     put(root, "zudavaz.cfg", crlf("The Sample Board; the name in the title " + "-" * 1500,
@@ -189,7 +184,7 @@ def run_faulted(program, root, plan, args=(), temp=None):
     temporary directory), and takes the board's state."""
     trace = root + ".trace"
     args = (["count"] if plan == "count" else ["fail", *map(str, plan[1:])]) + list(args)
-    env = _env()
+    env = program_env()
     env["FAULT_TRACE"] = trace
     if temp is not None:
         env["TMPDIR"] = temp
@@ -369,7 +364,7 @@ class FaultCase(BoardTestCase):
         """The test program is the real program: the same console and files."""
         p = subprocess.run([*faked_date(FIXED_DATE), *runnable(os.path.join(BIN, program))],
                            cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, env=_env(), timeout=120)
+                           stderr=subprocess.PIPE, env=program_env(), timeout=120)
         self.assertEqual(p.returncode, 0)
         self.assertEqual(p.stdout.decode("utf-8").replace(dos_path(root), "<BOARD>"), clean.console)
         self.assertEqual(board_state(root), (clean.listing, clean.files))
@@ -540,7 +535,7 @@ class ReportOnALineOfItsOwnTest(BoardTestCase):
                 root, n = self.failing_write(program, lay_out)
                 p = subprocess.run([*faked_date(FIXED_DATE), *runnable(os.path.join(TEST_BIN, "fault_" + program)),
                                     "fail", str(n), "101", "midline"], cwd=root, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=_env(), timeout=60)
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=program_env(), timeout=60)
                 self.assertEqual(p.returncode, 101)
                 lines = p.stdout.decode().splitlines()
                 self.assertEqual(lines[-2], "half a line")
@@ -551,7 +546,7 @@ class ReportOnALineOfItsOwnTest(BoardTestCase):
             with self.subTest(program=program):
                 root, n = self.failing_write(program, lay_out)
                 with PtyRun([*faked_date(FIXED_DATE), *runnable(os.path.join(TEST_BIN, "fault_" + program)),
-                             "fail", str(n), "101", "midline"], rows=60, cwd=root, env=_env()) as pty_run:
+                             "fail", str(n), "101", "midline"], rows=60, cwd=root, env=program_env()) as pty_run:
                     pty_run.wait_until(lambda: pty_run.proc.poll() is not None, 60, f"the end of {program}")
                     pty_run.read_for(0.2)
                     output = bytes(pty_run.out)

@@ -16,8 +16,10 @@ import subprocess
 import time
 import unittest
 
-from board import (run, run_with_open_held, FIXED_DATE, _env, caller_line, command, crlf, dos_path, laston, posix_only,
-                   read_only_mount, root_only, snapshot, EMULATED, SANITIZED)
+from board import read_only_mount, snapshot
+from board_layout import caller_line, crlf, laston
+from build_under_test import EMULATED, SANITIZED, dos_path, posix_only, root_only
+from programs import FIXED_DATE, command, program_env, run, run_with_open_held
 from test_hider import OLD_HEAD, HiderCase, colored, expected_log, pad, text_lines
 
 SLOTS = ("812: Caller One, Sample Net", "77: Caller Two #12")
@@ -47,7 +49,7 @@ def start(program, cwd, preexec_fn=None, stdin=subprocess.DEVNULL, stdout=subpro
         uid, gid, groups = user
         args = ["setpriv", f"--reuid={uid}", f"--regid={gid}",
                 "--groups=" + ",".join(str(g) for g in groups) if groups else "--clear-groups", *args]
-    return subprocess.Popen(args, cwd=cwd, env=_env(), stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+    return subprocess.Popen(args, cwd=cwd, env=program_env(), stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
                             preexec_fn=preexec_fn)
 
 
@@ -203,7 +205,7 @@ class SpecialFileTest(HiderCase):
             with self.subTest(file=name, kind=kind):
                 self.lay_out()
                 self.special(name, kind)
-                p = subprocess.run(command("hider"), cwd=self.board, env=_env(), stdin=subprocess.DEVNULL,
+                p = subprocess.run(command("hider"), cwd=self.board, env=program_env(), stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
                 self.assertEqual(p.stderr, b"")
                 self.assertEqual(p.returncode, code, p.stdout[-300:])
@@ -229,7 +231,7 @@ class SpecialFileTest(HiderCase):
                     f.write(crlf("My Board", *"1234567", d))
                 self.write_laston(*SLOTS)
                 self.special(name, kind)
-                p = subprocess.run(command("colorizer"), cwd=self.board, env=_env(), stdin=subprocess.DEVNULL,
+                p = subprocess.run(command("colorizer"), cwd=self.board, env=program_env(), stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
                 self.assertEqual(p.stderr, b"")
                 self.assertEqual(p.returncode, code, p.stdout[-300:])

@@ -12,7 +12,10 @@ The other hider tests (test_hider_*.py) use the helpers of this file.
 import os
 import unittest
 
-from board import BoardTestCase, caller_line, code, crlf, dos_path, laston, run, slot
+from board import BoardTestCase
+from board_layout import caller_line, code, crlf, laston, slot, status_after, status_record
+from build_under_test import dos_path
+from programs import run
 
 # The fixed pieces of the banner; the years segment between the two squares
 # is free text. The credit after the last square ends both programs' banners.
@@ -69,21 +72,6 @@ def expected_log(callers, board=b"My Board", colors=COLORS, date=DATE):
     title, head, rule = colors[:3]
     return crlf(code(title) + board + b" callers for " + date, b"", code(head) + HEADING, code(rule) + RULE,
                 *callers, code(rule) + RULE, END_MARKER)
-
-
-def status_record(name=b"Old Last Caller, Somewhere", size=6253 + 47):
-    """A STATUS.DAT of the board: every byte the board's (a pattern that no
-    step writes), the last caller's name at byte 260."""
-    data = bytearray((i * 7 + 1) % 251 + 1 for i in range(size))
-    data[260] = len(name)
-    data[261:261 + len(name)] = name
-    return bytes(data)
-
-
-def status_after(before):
-    """STATUS.DAT after a complete run: the field at 260 reads "No one #0";
-    its bytes past the nine characters keep what they held."""
-    return before[:260] + bytes([9]) + b"No one #0" + before[270:]
 
 
 class HiderCase(BoardTestCase):

@@ -13,9 +13,11 @@ import subprocess
 import time
 import unittest
 
-from board import (WINDOWS, run_with_open_held, Run, _env, snapshot, caller_line, code, command, crlf, dos_path, laston,
-                   posix_only, program_file, scratch_root, slot)
-from test_hider import (OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
+from board import scratch_root, snapshot
+from board_layout import caller_line, code, crlf, laston, slot, status_after, status_record
+from build_under_test import WINDOWS, dos_path, posix_only, program_file
+from programs import command, program_env, Run, run_with_open_held
+from test_hider import OLD_HEAD, HiderCase, colored, expected_log, pad
 
 SLOTS = ("812: Caller One, Sample Net", "77: The Sysop, Net", "5: Caller Three #9")
 # SLOTS with "Sysop" hidden: slot 2 takes slot 3's text (of the same length),
@@ -306,7 +308,7 @@ class ConfigFailureTest(HiderCase):
         before = self.lay_out()
         args = command("hider")
         args[-1] = os.path.join(programs, os.path.basename(program_file("hider")))
-        p = subprocess.run(args, cwd=self.data, env=_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        p = subprocess.run(args, cwd=self.data, env=program_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            timeout=60)
         self.assertEqual(p.returncode, 0)
         self.assertEqual(p.stdout.decode().split("\n")[1:], NO_CONFIG + [""])

@@ -11,8 +11,11 @@ import stat
 import subprocess
 import unittest
 
-from board import _env, caller_line, command, crlf, dos_path, is_root, laston, posix_only, root_only, slot, small_disk, snapshot
-from test_hider import (BANNER, OLD_HEAD, HiderCase, colored, expected_log, pad, status_after, status_record)
+from board import small_disk, snapshot
+from board_layout import caller_line, crlf, laston, slot, status_after, status_record
+from build_under_test import dos_path, is_root, posix_only, root_only
+from programs import command, program_env
+from test_hider import BANNER, OLD_HEAD, HiderCase, colored, expected_log, pad
 
 SLOTS = ("812: Caller One, Sample Net", "77: The Sysop, Net")
 # "Sysop" hidden: slot 2 is emptied and keeps its old bytes.
@@ -130,7 +133,7 @@ class LastonFailureTest(FailureCase):
                     resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
                 p = subprocess.run(command("hider"), cwd=self.board, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=_env(),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=program_env(),
                                    preexec_fn=limited, timeout=60)
                 self.assertEqual(p.stderr, b"")
                 self.assertEqual(p.returncode, 101, p.stdout)

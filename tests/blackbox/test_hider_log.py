@@ -7,7 +7,9 @@ import shutil
 import subprocess
 import unittest
 
-from board import EMULATED, SANITIZED, _env, caller_line, code, command, crlf
+from board_layout import caller_line, code, crlf
+from build_under_test import EMULATED, SANITIZED
+from programs import command, program_env
 from test_hider import (HIDDEN, OLD_HEAD, RULE, HiderCase, colored, expected_log, pad)
 
 NAME_ONE = pad(b"Caller One", 45)   # columns 9-53 of the line of "Caller One"
@@ -255,7 +257,7 @@ class LongLogTest(HiderCase):
         args = command("hider")
         if timer:
             args = [timer, "-f", "%M"] + args
-        p = subprocess.run(args, cwd=self.board, env=_env(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        p = subprocess.run(args, cwd=self.board, env=program_env(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.PIPE, timeout=120)
         self.assertEqual(p.returncode, 0, p.stderr)
         with open(self.path("BBS/CALLERS.LOG"), "rb") as f:

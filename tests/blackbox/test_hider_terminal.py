@@ -5,8 +5,10 @@ import fcntl
 import os
 import unittest
 
-from board import (PtyRun, _env, caller_line, cells, command, dos_path, plain, posix_only, row_text, run,
-                   run_on_terminal, screen_text)
+from board_layout import caller_line
+from build_under_test import dos_path, posix_only
+from programs import command, program_env, run
+from terminal import cells, plain, PtyRun, row_text, run_on_terminal, screen_text
 from test_hider import BANNER, HEADING_TEXT, OLD_HEAD, RULE_TEXT, HiderCase, text_lines
 
 YELLOW, WHITE, MAGENTA, BLUE, CYAN_L, RED_L, GREEN_L = 14, 15, 13, 9, 11, 12, 10
@@ -130,7 +132,7 @@ class TerminalTest(HiderCase):
         lock = os.open(self.data, os.O_RDONLY | os.O_DIRECTORY)
         try:
             fcntl.flock(lock, fcntl.LOCK_EX)
-            with PtyRun(command("hider", date=None), cwd=self.board, env=_env()) as pty_run:
+            with PtyRun(command("hider", date=None), cwd=self.board, env=program_env()) as pty_run:
                 pty_run.wait_until(lambda: b"Caller 40" in pty_run.out, timeout=4,
                                    what="the last caller line on the terminal while the commit waits")
                 self.assertIsNone(pty_run.proc.poll())

@@ -25,9 +25,12 @@ import tempfile
 import time
 import unittest
 
-from board import (WINDOWS, BoardTestCase, _env, caller_line, code, command, crlf, dos_path, laston, posix_only,
-                   wait_until)
-from test_hider import COLORS, HIDDEN, OLD_HEAD, END_MARKER, expected_log, status_after, status_record, text_lines
+from board import BoardTestCase
+from board_layout import caller_line, code, crlf, laston, status_after, status_record
+from build_under_test import WINDOWS, dos_path, posix_only
+from programs import command, program_env
+from terminal import wait_until
+from test_hider import COLORS, HIDDEN, OLD_HEAD, END_MARKER, expected_log, text_lines
 
 TITLE, HEAD, RULE_C, NEW, BAUD, NAME, COL7, NUMBER = COLORS
 
@@ -115,7 +118,7 @@ class LogWrittenMeanwhileCase(BoardTestCase):
     def start(self, program, output):
         with open(output, "wb") as out:
             return subprocess.Popen(command(program), cwd=self.board, stdin=subprocess.DEVNULL,
-                                    stdout=out, stderr=subprocess.PIPE, env=_env())
+                                    stdout=out, stderr=subprocess.PIPE, env=program_env())
 
     def helper(self, script, *args):
         p = subprocess.Popen([sys.executable, "-c", script, *map(str, args)], stdout=subprocess.PIPE)
@@ -295,7 +298,7 @@ class BothProgramsAtOnceTest(LogWrittenMeanwhileCase):
 
     def run_in(self, root, program):
         p = subprocess.run(command(program), cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.PIPE, env=_env(), timeout=120)
+                           stderr=subprocess.PIPE, env=program_env(), timeout=120)
         self.assertEqual((p.returncode, p.stderr), (0, b""))
 
     def board_after(self, root):
@@ -338,7 +341,7 @@ class BothProgramsAtOnceTest(LogWrittenMeanwhileCase):
                         time.sleep(delay)
                     with open(os.path.join(root, name + ".out"), "wb") as out:
                         started[name] = subprocess.Popen(command(name), cwd=root, stdin=subprocess.DEVNULL,
-                                                         stdout=out, stderr=subprocess.PIPE, env=_env())
+                                                         stdout=out, stderr=subprocess.PIPE, env=program_env())
                 shown = {}
                 for name, p in started.items():
                     _, err = p.communicate(timeout=120)

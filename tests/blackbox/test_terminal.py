@@ -16,10 +16,12 @@ import termios
 import time
 import unittest
 
-import board
-from board import DOS_COLOURS, _env, blink, emulate
+import build_under_test as under_test
+from programs import program_env
+import terminal
+from terminal import DOS_COLOURS, blink, emulate
 
-DEMO = os.path.join(board.TEST_BIN, "console_demo" + board.EXE_SUFFIX)
+DEMO = os.path.join(under_test.TEST_BIN, "console_demo" + under_test.EXE_SUFFIX)
 TIMEOUT = 20
 
 # Glyphs of the bytes 0-31 on the PC screen (byte 0 shows as a blank).
@@ -66,12 +68,12 @@ sys.exit(os.waitstatus_to_exitcode(status))
 """
 
 
-class DemoOnPty(board.PtyRun):
+class DemoOnPty(terminal.PtyRun):
     """console_demo on a fresh 80x25 pseudo-terminal; with job_shell, run by
     the stand-in for a job-control shell, its pid in job."""
 
     def __init__(self, *args, job_shell=False):
-        command, fds = [*board.runnable(DEMO), *args], ()
+        command, fds = [*under_test.runnable(DEMO), *args], ()
         if job_shell:
             pid_r, pid_w = os.pipe()
             command, fds = [sys.executable, "-c", JOB_SHELL, str(pid_w), *command], (pid_w,)
@@ -106,9 +108,9 @@ class DemoOnPty(board.PtyRun):
 
 
 def demo(*args, **kwargs):
-    """console_demo with its console on a pipe, run as board.py runs the
+    """console_demo with its console on a pipe, run as programs.py runs the
     programs (under Wine for the Windows build)."""
-    return subprocess.run([*board.runnable(DEMO), *args], stdout=subprocess.PIPE, env=_env(), timeout=60, **kwargs)
+    return subprocess.run([*under_test.runnable(DEMO), *args], stdout=subprocess.PIPE, env=program_env(), timeout=60, **kwargs)
 
 
 class RedirectedConsoleChecks:
@@ -178,7 +180,7 @@ class TerminalTest(RedirectedConsoleChecks, unittest.TestCase):
                 signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMAX)
         for sig in ends:
             with self.subTest(signal=signal.Signals(sig).name):
-                if board.EMULATED and sig == signal.SIGRTMIN:
+                if under_test.EMULATED and sig == signal.SIGRTMIN:
                     self.skipTest("qemu-user keeps this machine's first real-time signal for itself")
                 run = self.run_pty("wait")
                 run.wait_until(lambda: run.raw() and b"press a key" in run.out)
@@ -237,7 +239,7 @@ class TerminalTest(RedirectedConsoleChecks, unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="board dir ") as where:
             days = [datetime.date.today().isoformat()]
             start = time.monotonic()
-            done = subprocess.run([*board.runnable(DEMO), "system"], cwd=where, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            done = subprocess.run([*under_test.runnable(DEMO), "system"], cwd=where, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                   timeout=TIMEOUT)
             self.assertGreaterEqual(time.monotonic() - start, 0.3)
             days.append(datetime.date.today().isoformat())
@@ -246,7 +248,7 @@ class TerminalTest(RedirectedConsoleChecks, unittest.TestCase):
             self.assertEqual(lines[:2], ["wait", "C:" + os.path.realpath(where).replace("/", "\\")])
             self.assertIn(lines[2], days)
             self.assertEqual(lines[3:], ["Runtime error 002 at C:\\←[2J¢.", ""])
-        self.assertEqual(subprocess.run([*board.runnable(DEMO), "system"], cwd="/", stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        self.assertEqual(subprocess.run([*under_test.runnable(DEMO), "system"], cwd="/", stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         timeout=TIMEOUT).stdout.split(b"\n")[1], b"C:\\")
         # On a terminal, what was written shows before the pause.
         run = self.run_pty("system")

@@ -27,8 +27,11 @@ import unittest
 
 import pyte
 
-from board import (DOS_COLOURS, BoardTestCase, PtyRun, _env, caller_line, command, crlf, dos_path, emulate, laston,
-                   run, tmux_screen)
+from board import BoardTestCase
+from board_layout import caller_line, crlf, laston
+from build_under_test import dos_path
+from programs import command, program_env, run
+from terminal import DOS_COLOURS, emulate, PtyRun, tmux_screen
 
 ROWS = 200  # tall enough that no run scrolls: every row stays comparable
 TIMEOUT = 30
@@ -192,7 +195,7 @@ def run_on_pty(program, cwd, key_after=None):
     has been shown and the program reads the keyboard raw. Returns the exit
     code, the output and whether the terminal settings came back as they
     were."""
-    with PtyRun(command(program), rows=ROWS, cwd=cwd, env=_env(), stderr=subprocess.PIPE) as pty_run:
+    with PtyRun(command(program), rows=ROWS, cwd=cwd, env=program_env(), stderr=subprocess.PIPE) as pty_run:
         pressed = key_after is None
 
         def ended():

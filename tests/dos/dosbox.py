@@ -7,6 +7,10 @@ the exit code, taken from ERRORLEVEL into D:\\RC.TXT, the console output
 redirected to D:\\OUT.TXT, or the text screen with its attribute bytes in
 D:\\SCREEN.BIN. DOSBox takes its DOS date from the host clock when it starts,
 so it runs under faketime.
+
+run_session below is the one place that starts DOSBox: the DOS tests,
+tools/compare-builds, tools/make-screenshots and the performance tools
+(tools/perf/) all run their sessions through it.
 """
 import dataclasses
 import os
@@ -19,7 +23,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "blackbox"))
 
-from board import FIXED_DATE, BoardTestCase, faked_date, snapshot  # noqa: E402  (the shared layouts)
+from board import BoardTestCase, snapshot  # noqa: E402  (the black-box tests' scratch board)
+from programs import FIXED_DATE, faked_date  # noqa: E402
 
 DOS_BIN = os.environ.get("BOARD_DOS_BIN", os.path.join(ROOT, "build-dos"))
 PROGRAMS = {"hider": "HIDER.COM", "colorizer": "COLORIZ.COM"}
@@ -34,14 +39,20 @@ output=surface
 machine=svga_s3
 memsize=16
 [cpu]
-core=normal
-cycles=max
-[mixer]
+core={core}
+cycles={cycles}
+{cputype}[mixer]
 nosound=true
 [speaker]
 pcspeaker=false
 [autoexec]
 """
+
+
+def dosbox_config(cycles="max", core="normal", cpu=None):
+    """DOSBox's configuration, up to its [autoexec] section: a 16 MiB SVGA
+    machine, no sound, and the CPU core, speed and type given."""
+    return CONFIG.format(core=core, cycles=cycles, cputype="" if cpu is None else f"cputype={cpu}\n")
 
 
 def errorlevel_ladder(target):
@@ -125,7 +136,7 @@ def programs_built():
 
 
 def run_dos(board, program, cwd="\\", date=FIXED_DATE, on_screen=False, stdin_nul=True, freesize=None,
-            before=(), timeout=120, args="", programs=None, cpu=None):
+            before=(), timeout=120, args="", programs=None, cpu=None, helpers=None, require_code=True):
     """Runs program ("hider" or "colorizer") in DOSBox with board as C: and
     cwd (a DOS directory on C:) as its current directory.
 
@@ -136,8 +147,10 @@ def run_dos(board, program, cwd="\\", date=FIXED_DATE, on_screen=False, stdin_nu
     freesize: megabytes of free space DOSBox reports for C:. before: batch
     lines to run first (on C:, in cwd). args: the command tail typed after the
     program's name (" /?"). programs: the directory to take the programs
-    from, instead of the build's. cpu: DOSBox's cputype ("386": an 80386,
-    on which the 486's instructions are invalid opcodes)."""
+    from, instead of the build's; helpers: the one to take the test helpers
+    from. cpu: DOSBox's cputype ("386": an 80386, on which the 486's
+    instructions are invalid opcodes). require_code: a session that leaves
+    no exit code fails (else its DosRun's code is None)."""
     copies = {}
     for name in PROGRAMS.values():
         copies[name] = os.path.join(programs if programs is not None else DOS_BIN, name)
@@ -149,7 +162,7 @@ def run_dos(board, program, cwd="\\", date=FIXED_DATE, on_screen=False, stdin_nu
         redirect = " < NUL" if stdin_nul else ""
         lines += [f"{exe}{redirect} > D:\\OUT.TXT", *errorlevel_ladder("D:\\RC.TXT")]
     return _run_in_dosbox(board, lines, copies, date, freesize=freesize, timeout=timeout, cpu=cpu,
-                          screen=on_screen)
+                          screen=on_screen, helpers=helpers, require_code=require_code)
 
 
 def run_dos_batch(drive_c, command, path="Z:\\", date=FIXED_DATE, timeout=120):
@@ -161,16 +174,55 @@ def run_dos_batch(drive_c, command, path="Z:\\", date=FIXED_DATE, timeout=120):
     return _run_in_dosbox(drive_c, lines, {}, date, timeout=timeout, screen=True)
 
 
-def _run_in_dosbox(drive_c, lines, copies, date, freesize=None, timeout=120, cpu=None, screen=False):
-    """Runs the batch lines in DOSBox, headless, with drive_c as C: and a
-    scratch D: holding the test helpers and the files of copies (name on D:
-    -> host path); reads back the exit code, D:\\OUT.TXT and, with screen,
-    D:\\SCREEN.BIN."""
+def _run_in_dosbox(drive_c, lines, copies, date, freesize=None, timeout=120, cpu=None, screen=False, helpers=None,
+                   require_code=True):
+    """Runs the batch lines in DOSBox with drive_c as C: and on D: the test
+    helpers (of helpers, by default the build's) and the files of copies
+    (name on D: -> host path); reads back the exit code, D:\\OUT.TXT and,
+    with screen, D:\\SCREEN.BIN."""
+    files = {name: os.path.join(helpers or DOS_BIN, name) for name in HELPERS}
+    files.update(copies)
+    session = run_session(drive_c, lines, files, date=date, cpu=cpu, freesize=freesize, timeout=timeout,
+                          collect=("RC.TXT", "OUT.TXT", "SCREEN.BIN"))
+    code, data = session.files["RC.TXT"], session.files["SCREEN.BIN"]
+    for missing, what in ((code is None, "exit code"), (screen and data is None, "screen")):
+        if missing and require_code:
+            raise AssertionError(f"DOSBox left no {what}:\n" + session.log.decode(errors="replace")[-2000:])
+    run = DosRun(None if code is None else int(code.strip()))
+    if session.files["OUT.TXT"] is not None:
+        run.output = session.files["OUT.TXT"]
+    if screen and data is not None:
+        cells = data[:SCREEN_ROWS * SCREEN_COLUMNS * 2]
+        run.screen = [[Cell(cells[(r * SCREEN_COLUMNS + c) * 2], cells[(r * SCREEN_COLUMNS + c) * 2 + 1])
+                       for c in range(SCREEN_COLUMNS)] for r in range(SCREEN_ROWS)]
+        run.cursor = (data[-2], data[-1])
+    return run
+
+
+@dataclasses.dataclass
+class Session:
+    status: int    # DOSBox's own exit status
+    log: bytes     # what DOSBox wrote to its standard output and error
+    files: dict    # name -> the bytes the session left on D: under that name (None: none)
+
+
+def run_session(drive_c, lines, files=None, date=FIXED_DATE, cycles="max", core="normal", cpu=None, freesize=None,
+                timeout=120, collect=()):
+    """The one way every suite and tool runs DOSBox: the batch lines in a
+    headless DOSBox with drive_c as C: and a scratch D: holding files (name
+    on D: -> host path), the lines' last step ending DOSBox. Returns DOSBox's
+    exit status and output, and the bytes of each file named in collect that
+    the session left on D:.
+
+    date: the host clock at the start, from which DOSBox takes its DOS date
+    (under faketime, running at the host's pace: DOSBox paces its emulation
+    by the host clock); None leaves the clock alone. cycles: DOSBox's
+    emulated speed ("max", or "fixed 3000" for times that are the same from
+    run to run); core: its CPU core; cpu: its cputype, when not its own.
+    freesize: megabytes of free space DOSBox reports for C:."""
     harness = tempfile.mkdtemp(prefix="dos-harness-")
     try:
-        for name in HELPERS:
-            shutil.copy(os.path.join(DOS_BIN, name), harness)
-        for name, path in copies.items():
+        for name, path in (files or {}).items():
             shutil.copy(path, os.path.join(harness, name))
         mount = f"mount c {drive_c}" + (f" -freesize {freesize}" if freesize is not None else "")
         # The steps are a batch file on D: (DOSBox's own AUTOEXEC has room for
@@ -179,32 +231,21 @@ def _run_in_dosbox(drive_c, lines, copies, date, freesize=None, timeout=120, cpu
             f.write("".join(line + "\r\n" for line in ["@ECHO OFF", *lines, "exit"]).encode("cp437"))
         conf = os.path.join(harness, "dosbox.conf")
         with open(conf, "w") as f:
-            config = CONFIG if cpu is None else CONFIG.replace("[cpu]\n", f"[cpu]\ncputype={cpu}\n")
-            f.write(config + "\n".join([mount, f"mount d {harness}", "D:\\RUN.BAT"]) + "\n")
+            f.write(dosbox_config(cycles, core, cpu) + "\n".join([mount, f"mount d {harness}", "D:\\RUN.BAT"]) + "\n")
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=harness)
         env.pop("FAKETIME", None)
-        # An absolute start without a faster clock: DOSBox paces its emulation
-        # by the host clock.
-        p = subprocess.run([*faked_date(date, speed=None), "dosbox", "-conf", conf, "-noconsole"], cwd=harness, env=env,
+        clock = [] if date is None else faked_date(date, speed=None)
+        p = subprocess.run([*clock, "dosbox", "-conf", conf, "-noconsole"], cwd=harness, env=env,
                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                            timeout=timeout)
-        rc_path = os.path.join(harness, "RC.TXT")
-        if not os.path.exists(rc_path):
-            raise AssertionError("DOSBox left no exit code:\n" + p.stdout.decode(errors="replace")[-2000:])
-        with open(rc_path, "rb") as f:
-            run = DosRun(int(f.read().strip()))
-        out = os.path.join(harness, "OUT.TXT")
-        if os.path.exists(out):
-            with open(out, "rb") as f:
-                run.output = f.read()
-        if screen:
-            with open(os.path.join(harness, "SCREEN.BIN"), "rb") as f:
-                data = f.read()
-            cells = data[:SCREEN_ROWS * SCREEN_COLUMNS * 2]
-            run.screen = [[Cell(cells[(r * SCREEN_COLUMNS + c) * 2], cells[(r * SCREEN_COLUMNS + c) * 2 + 1])
-                           for c in range(SCREEN_COLUMNS)] for r in range(SCREEN_ROWS)]
-            run.cursor = (data[-2], data[-1])
-        return run
+        left = {}
+        for name in collect:
+            path = os.path.join(harness, name)
+            left[name] = None
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    left[name] = f.read()
+        return Session(p.returncode, p.stdout, left)
     finally:
         shutil.rmtree(harness, ignore_errors=True)
 

@@ -1,4 +1,4 @@
-# PROFILE.COM: runs a program and samples where it is, for tools/profile-dos.
+# PROFILE.COM: runs a program and samples where it is, for tools/perf/profile-dos.
 #
 #   PROFILE.COM D:\HIDER.COM [its arguments]
 #

@@ -11,10 +11,8 @@ import subprocess
 import sys
 import unittest
 
-from dosbox import ROOT, DosBoardCase, run_dos  # first: it finds board.py
-
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-import make_sample_board  # noqa: E402  (the board's layouts: one source for the tests and the tools)
+from dosbox import ROOT, DosBoardCase, run_dos  # first: it puts tests/blackbox on the path
+from board_layout import caller_line  # noqa: E402
 
 
 class On386Test(DosBoardCase):
@@ -28,8 +26,7 @@ class On386Test(DosBoardCase):
         with open(os.path.join(bbs, "CALLERS.LOG"), "ab") as f:
             for i in range(250):
                 name = ("Ada Quill", "Sysop Rook", "Bram Ostler")[i % 3]
-                f.write(make_sample_board.caller_line(100 + i, " ", name, "9600", 1 + i % 9, i % 2 == 0)
-                        .encode("cp437") + b"\r\n")
+                f.write(caller_line(100 + i, " ", name, "9600", 1 + i % 9, i % 2 == 0) + b"\r\n")
 
     def run_both(self, program, **kwargs):
         self.lay_out()

@@ -8,7 +8,7 @@ import subprocess
 import sys
 import unittest
 
-from dosbox import DosBoardCase, run_dos  # first: it finds board.py
+from dosbox import DosBoardCase, run_dos  # first: it puts tests/blackbox on the path
 from usage import VERSION, answers, unknown_lines, usage_lines  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))

@@ -10,8 +10,10 @@ import datetime
 import os
 import unittest
 
-from dosbox import DosBoardCase, run_dos  # first: it finds board.py
-from board import code, crlf, laston, read_only_mount, root_only, small_disk  # noqa: E402
+from dosbox import DosBoardCase, run_dos  # first: it puts tests/blackbox on the path
+from board import read_only_mount, small_disk  # noqa: E402
+from board_layout import code, crlf, laston
+from build_under_test import root_only
 
 HEADING = b"Call#   Username/BBS Name                     User/Network Number"
 RULE65 = bytes([196]) * 65

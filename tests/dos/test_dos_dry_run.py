@@ -11,8 +11,9 @@ import os
 import subprocess
 import sys
 
-from dosbox import DosBoardCase, run_dos  # first: it finds board.py
-from board import is_root, read_only_mount  # noqa: E402
+from dosbox import DosBoardCase, run_dos  # first: it puts tests/blackbox on the path
+from board import read_only_mount  # noqa: E402
+from build_under_test import is_root
 from test_dry_run import NOTHING_CHANGED, ROOT, SUMMARIES, board_picture, plain_console  # noqa: E402
 
 SET_TEMP = ["SET TEMP=C:\\TEMP"]

@@ -15,7 +15,7 @@ import unittest
 import zipfile
 
 from dosbox import DOS_BIN, ROOT, DosBoardCase, run_dos_batch
-from board import caller_line, crlf, laston  # noqa: E402  (dosbox sets the path)
+from board_layout import caller_line, crlf, laston  # noqa: E402  (dosbox sets the path)
 
 sys.path.insert(0, os.path.join(ROOT, "packaging"))
 from make_archives import make_dos, release  # noqa: E402

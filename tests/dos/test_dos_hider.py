@@ -10,8 +10,10 @@ import datetime
 import os
 import unittest
 
-from dosbox import DosBoardCase, run_dos  # first: it finds board.py
-from board import caller_line, code, crlf, laston, read_only_mount, root_only, slot, small_disk  # noqa: E402
+from dosbox import DosBoardCase, run_dos  # first: it puts tests/blackbox on the path
+from board import read_only_mount, small_disk  # noqa: E402
+from board_layout import caller_line, code, crlf, laston, slot, status_after, status_record
+from build_under_test import root_only
 
 # Colours of lines 6-13: title, heading, rule, new user, baud, name,
 # column 7, call number.
@@ -60,21 +62,6 @@ KEPT = [rewritten(OLD_CALLERS[i]) for i in (0, 2, 3)]
 def expected_log(callers, date=datetime.date(2026, 12, 21)):
     return crlf(code(TITLE) + b"My Board callers for " + long_date(date), b"", code(HEAD) + HEADING,
                 code(RULE_C) + RULE, *callers, code(RULE_C) + RULE, b"\x11")
-
-
-def status_record(size=6253 + 47):
-    """A STATUS.DAT with a pattern no step writes and an old name at 260."""
-    data = bytearray((i * 7 + 1) % 251 + 1 for i in range(size))
-    name = b"Old Last Caller"
-    data[260] = len(name)
-    data[261:261 + len(name)] = name
-    return bytes(data)
-
-
-def status_after(before):
-    """The last-caller field reads "No one #0" (the log's last line is its end
-    marker); every other byte as it was."""
-    return before[:260] + bytes([9]) + b"No one #0" + before[270:]
 
 
 # LASTON.DAT slots: two name hidden people (any case), and each slot's bytes
@@ -220,9 +207,9 @@ class FailureTest(HiderCase):
         self.assert_report(self.hide(), 100, before)
 
     def test_short_status_stops_with_100(self):
-        self.lay_out(status=status_record(6252))
+        self.lay_out(status=status_record(size=6252))
         self.assert_report(self.hide(), 100)
-        self.assertEqual(self.read("BBS/STATUS.DAT"), status_record(6252))
+        self.assertEqual(self.read("BBS/STATUS.DAT"), status_record(size=6252))
 
     def test_colour_that_is_no_number_stops_with_106(self):
         self.write("vezi_zu.cfg", crlf("C:\\BBS", *HIDDEN, "My Board", "5", "2x", "3", "8", "9", "1", "0", "4",

@@ -10,7 +10,7 @@ import os
 import unittest
 
 from dosbox import DOS_BIN, DosBoardCase, _run_in_dosbox, errorlevel_ladder  # first: it finds board.py
-from board import FIXED_DATE  # noqa: E402
+from programs import FIXED_DATE  # noqa: E402
 
 
 class HostContractTest(DosBoardCase):

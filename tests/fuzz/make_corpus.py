@@ -10,8 +10,12 @@ the same files.
 import pathlib
 import shutil
 import struct
+import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "blackbox"))
+from board_layout import caller_line, slot  # noqa: E402  (the board's layouts)
+
 CORPUS = HERE / "corpus"
 
 CR_LF = b"\r\n"
@@ -85,11 +89,6 @@ def config_loaders():
     ]
 
 
-def caller_line(number, column7, name, baud, today, new_user):
-    line = f"{number:>5} {column7} {name:<44} {baud:<5} {today:>3} "
-    return (line + ("<New User>" if new_user else "")).encode("latin-1")
-
-
 def rewrite_input(colors, names, line):
     data = struct.pack("<8h", *colors)
     for name in names:
@@ -111,12 +110,6 @@ def rewrite_caller_line():
         rewrite_input((-1, 0, 32767, -32768, 100, 9, 0, 1), (b"", b"", b""), b""),
         rewrite_input(colors, (b"1",) * 3, b"z" * 100),
     ]
-
-
-def slot(text, length=None):
-    raw = text.encode("latin-1")[:160]
-    n = len(raw) if length is None else length
-    return bytes([n]) + raw + bytes(160 - len(raw))
 
 
 def caller_record(colors, slots):

@@ -19,8 +19,11 @@ import tempfile
 import unittest
 
 from release import ARCHITECTURES, DEB, DEBS, DOC, ROOT, SOURCE_PACKAGE, VERSION, runner  # first: it sets the paths
-import board  # noqa: E402
-from board import caller_line, crlf, snapshot  # noqa: E402
+import build_under_test  # noqa: E402
+import programs  # noqa: E402
+from board import snapshot  # noqa: E402
+from board_layout import caller_line, crlf  # noqa: E402
+from terminal import run_on_terminal  # noqa: E402
 from usage import answers  # noqa: E402
 
 BUILD_BIN = os.path.join(ROOT, "build", "bin")
@@ -162,7 +165,7 @@ class DebTest(unittest.TestCase):
                 for line in shown.stdout.splitlines():
                     self.assertLessEqual(len(line), 80, line)
 
-    def run_each(self, program, places, args=(), terminal=False, lay_out=None, date=board.FIXED_DATE):
+    def run_each(self, program, places, args=(), terminal=False, lay_out=None, date=programs.FIXED_DATE):
         """program from each of places ((bin directory, runner) pairs), each
         on a fresh board laid out by lay_out (the sample board by default) in
         the same directory, under date: (output, exit code, board files) of
@@ -175,16 +178,16 @@ class DebTest(unittest.TestCase):
             shutil.rmtree(where, ignore_errors=True)
             (lay_out or sample_board)(where)
             before = snapshot(where)
-            old = board.BIN, board.RUNNER
-            board.BIN, board.RUNNER = bin_dir, words
+            old = build_under_test.BIN, build_under_test.RUNNER
+            build_under_test.BIN, build_under_test.RUNNER = bin_dir, words
             try:
                 # colorizer waits for a key at its end; hider reads none (a key
                 # pressed while it runs would only be echoed).
                 keys = b"x" if program == "colorizer" else None
-                r = (board.run_on_terminal(program, where, date=date, args=args, keys=keys) if terminal
-                     else board.run(program, where, date=date, args=args))
+                r = (run_on_terminal(program, where, date=date, args=args, keys=keys) if terminal
+                     else programs.run(program, where, date=date, args=args))
             finally:
-                board.BIN, board.RUNNER = old
+                build_under_test.BIN, build_under_test.RUNNER = old
             results.append((r.output, r.code, snapshot(where)))
         return results, before
 
@@ -223,11 +226,11 @@ class DebTest(unittest.TestCase):
         # kind of command line, hider and colorizer on a caller log of
         # 100,000 lines, and on a date past the end of a 32-bit clock
         # (19 January 2038).
-        cases = [(program, (), terminal, None, board.FIXED_DATE)
+        cases = [(program, (), terminal, None, programs.FIXED_DATE)
                  for program in PROGRAMS for terminal in (False, True)]
-        cases += [(program, args, False, None, board.FIXED_DATE) for program in PROGRAMS
+        cases += [(program, args, False, None, programs.FIXED_DATE) for program in PROGRAMS
                   for args, _, _ in answers(program)]
-        cases += [(program, (), False, board_with_a_long_log, board.FIXED_DATE) for program in PROGRAMS]
+        cases += [(program, (), False, board_with_a_long_log, programs.FIXED_DATE) for program in PROGRAMS]
         cases += [(program, (), False, None, "2040-02-29 10:00:00") for program in PROGRAMS]
         figures = {arch: [0, 0] for arch in ARCHITECTURES[1:]}
         for program, args, terminal, lay_out, date in cases:

@@ -11,7 +11,8 @@ import tempfile
 import time
 import unittest
 
-from board import DRIVE, find_row, row_text, run_on_terminal
+from build_under_test import DRIVE
+from terminal import find_row, row_text, run_on_terminal
 from test_colorizer import BANNER, ColorizerCase, SAMPLE_SLOTS
 from test_terminal import RedirectedConsoleChecks, demo
 from windows_board import windows_only

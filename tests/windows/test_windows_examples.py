@@ -19,8 +19,10 @@ import sys
 import tempfile
 import zipfile
 
-from board import (BIN, ROOT, BoardTestCase, RUNNER, _env, caller_line, crlf, dos_path, faked_date, laston,
-                   program_file)
+from board import BoardTestCase
+from board_layout import caller_line, crlf, laston
+from build_under_test import BIN, ROOT, RUNNER, dos_path, program_file
+from programs import faked_date, program_env
 from windows_board import windows_only
 
 sys.path.insert(0, os.path.join(ROOT, "packaging"))
@@ -50,7 +52,7 @@ class NightCase(BoardTestCase):
 
     def cmd(self, batch, cwd):
         p = subprocess.run([*faked_date("2026-12-21 10:00:00"), *RUNNER, "cmd", "/c", batch], cwd=cwd,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=_env(),
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=program_env(),
                            timeout=120)
         said = p.stdout.decode(errors="replace").replace("\r\n", "\n")
         return p.returncode, [line for line in said.split("\n") if line]

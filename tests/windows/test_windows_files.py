@@ -8,8 +8,9 @@ import os
 
 from test_colorizer import ColorizerCase, SAMPLE_LINES, SAMPLE_SLOTS
 from test_colorizer import expected_log as colorizer_log
-from test_hider import HiderCase, OLD_HEAD, status_after, status_record
-from board import caller_line, dos_path, laston
+from test_hider import HiderCase, OLD_HEAD
+from board_layout import caller_line, laston, status_after, status_record
+from build_under_test import dos_path
 from windows_board import attrib, windows_only
 
 CALLER = caller_line(1180, " ", "Caller One", "2400", 1)

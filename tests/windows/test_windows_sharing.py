@@ -11,8 +11,8 @@ import os
 
 from test_colorizer import ColorizerCase, OLD_LOG, SAMPLE_LINES, SAMPLE_SLOTS
 from test_colorizer import expected_log as colorizer_log
-from test_hider import COLORS, HiderCase, OLD_HEAD, colored, expected_log, pad, status_after, status_record
-from board import caller_line, laston, slot
+from test_hider import COLORS, HiderCase, OLD_HEAD, colored, expected_log, pad
+from board_layout import caller_line, laston, slot, status_after, status_record
 from windows_board import Holder, windows_only
 
 SLOTS = ("812: Caller One, Sample Net", "77: Sysop #1", "5: Caller Three #9")

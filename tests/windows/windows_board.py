@@ -1,12 +1,13 @@
 """Helpers of the Windows tests: another program holding a board file open
 (hold_file.exe), and the DOS attributes of a file as Windows' own attrib
-command sets and shows them. The programs and helpers run as board.py runs
-them (BOARD_RUNNER, under Wine from tools/test-windows)."""
+command sets and shows them. The programs and helpers run as the black-box
+tests run them (BOARD_RUNNER, under Wine from tools/test-windows)."""
 import os
 import subprocess
 import unittest
 
-from board import RUNNER, TEST_BIN, WINDOWS, _env, dos_path
+from build_under_test import RUNNER, TEST_BIN, WINDOWS, dos_path
+from programs import program_env
 
 windows_only = unittest.skipUnless(WINDOWS, "the Windows build only (tools/test-windows)")
 
@@ -18,7 +19,7 @@ class Holder:
     def __init__(self, path, access, share):
         exe = os.path.join(TEST_BIN, "hold_file.exe")
         self.proc = subprocess.Popen([*RUNNER, exe, access, share, dos_path(path)], stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, env=_env())
+                                     stdout=subprocess.PIPE, env=program_env())
         self.line = self.proc.stdout.readline().decode().strip()
         if self.line != "held":
             self.close()
@@ -36,7 +37,7 @@ def attrib(path, *changes):
     them; returns the attribute letters attrib shows (such as "AH")."""
     args = [*RUNNER, "attrib", *changes, dos_path(path)]
     done = subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          env=_env(), timeout=60, check=True)
+                          env=program_env(), timeout=60, check=True)
     if changes:
         return attrib(path)
     shown = done.stdout.decode(errors="replace")
