@@ -6,6 +6,7 @@
 // unchanged (function 3Dh), so access and sharing are DOS's own: with SHARE
 // loaded, the board and these programs keep each other out exactly as the
 // mode says. Error numbers are DOS's, from AX when DOS sets the carry flag.
+#include "../host_kit/replace_guard.h"
 #include "dos_calls.h"
 #include "host_dos.h"
 
@@ -179,8 +180,7 @@ int EnvironmentValue(const char* name, char* out, int cap) {
 
 // The state that the replaced file must still be in at the commit (see
 // DosReplaceGuard).
-bool g_guarded;
-HostFileState g_guard;
+ReplaceGuard g_guard;
 
 Replacement* PendingFor(HostHandle h) {
   if (!g_replacement.pending || static_cast<uint32_t>(h) != g_replacement.handle) return nullptr;
@@ -261,10 +261,7 @@ uint16_t StateOf(const char* name, HostFileState* out) {
 }
 
 bool TargetChanged(const Replacement& p) {
-  if (!g_guarded) return false;
-  HostFileState now;
-  if (StateOf(p.target, &now) != 0) return true;
-  return now.exists != g_guard.exists || now.size != g_guard.size || now.written != g_guard.written;
+  return g_guard.TargetChanged([&p](HostFileState* now) { return StateOf(p.target, now); });
 }
 
 struct ErrorText {
@@ -418,7 +415,7 @@ uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
   if (e != 0) return e;
   p.pending = true;
   p.handle = static_cast<uint32_t>(h);
-  g_guarded = false;
+  g_guard.on = false;
   p.at = p.end = 0;
   *out = h;
   return Outcome(0);
@@ -475,8 +472,7 @@ uint16_t DosFileState(const Str& path, HostFileState* out) {
 
 uint16_t DosReplaceGuard(HostHandle h, const HostFileState& unchanged) {
   if (PendingFor(h) == nullptr) return Outcome(InvalidHandle);
-  g_guard = unchanged;
-  g_guarded = true;
+  g_guard.Set(unchanged);
   return Outcome(0);
 }
 
