@@ -7,6 +7,7 @@
 // loaded, the board and these programs keep each other out exactly as the
 // mode says. Error numbers are DOS's, from AX when DOS sets the carry flag.
 #include "../host_kit/replace_guard.h"
+#include "../host_kit/replacement_name.h"
 #include "dos_calls.h"
 #include "host_dos.h"
 
@@ -196,23 +197,6 @@ void Drop(Replacement& p) {
   g_lastError = kept;
 }
 
-// The temporary name beside target: its directory, the first part of its
-// name (up to 8 characters) and the extension "$$$", so CALLERS.LOG is
-// replaced through CALLERS.$$$.
-bool TempNameFor(const char* target, char* temp) {
-  int nameAt = 0;
-  int n = 0;
-  for (; target[n] != 0; ++n)
-    if (target[n] == '\\' || target[n] == ':') nameAt = n + 1;
-  int k = 0;
-  for (; k < nameAt; ++k) temp[k] = target[k];
-  for (int i = nameAt; target[i] != 0 && target[i] != '.' && i < nameAt + 8; ++i) temp[k++] = target[i];
-  if (k == nameAt || k + 5 > PathCapacity) return false;
-  const char extension[] = ".$$$";
-  for (int i = 0; i < 5; ++i) temp[k++] = extension[i];
-  return true;
-}
-
 // 0 when the file name holds at least want bytes; 101 when it holds fewer.
 uint16_t CheckLength(const char* name, uint32_t want) {
   DosRegs r = Regs(0x3D00);
@@ -388,7 +372,7 @@ uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
   if (g_replacement.pending) return Outcome(TooManyOpenFiles);  // one at a time
   Replacement& p = g_replacement;
-  if (!ToName(path, p.target) || !TempNameFor(p.target, p.temp)) return Outcome(PathNotFound);
+  if (!ToName(path, p.target) || !ShortReplacementName(p.target, p.temp, PathCapacity)) return Outcome(PathNotFound);
 
   uint32_t attr = 0;
   uint16_t e = Attributes(p.target, &attr);

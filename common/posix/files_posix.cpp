@@ -20,7 +20,7 @@
 
 #include "../host_kit/handle_table.h"
 #include "../host_kit/replace_guard.h"
-#include "../replacement_name.h"
+#include "../host_kit/replacement_name.h"
 #include "host_posix.h"
 #include "paths_posix.h"
 
@@ -136,12 +136,9 @@ uint16_t PrepareOpen(const Str& path, int* slot, char* native) {
 }
 
 // The name of a replacement's temporary file while it has one (see
-// replacement_name.h), for this process and attempt.
+// host_kit/replacement_name.h), for this process and attempt.
 bool TempName(char* temp, const char* target, int attempt) {
-  char suffix[ReplacementSuffixCapacity];
-  ReplacementSuffix(static_cast<uint32_t>(getpid()), attempt, suffix);
-  const int k = snprintf(temp, PosixPathCapacity, "%s%s", target, suffix);
-  return k >= 0 && static_cast<size_t>(k) < PosixPathCapacity;
+  return ReplacementName(target, static_cast<uint32_t>(getpid()), attempt, temp, PosixPathCapacity);
 }
 
 // Gives the unnamed new file of slot its temporary name beside the target,

@@ -4,7 +4,7 @@
 // without ever being lost.
 #include "../host_kit/handle_table.h"
 #include "../host_kit/replace_guard.h"
-#include "../replacement_name.h"
+#include "../host_kit/replacement_name.h"
 #include "host_win32.h"
 #include "paths_win32.h"
 
@@ -133,17 +133,6 @@ DWORD ReadSecurity(const wchar_t* path) {
   if (!GetSecurityDescriptorControl(g_security.sd, &control, &revision)) return GetLastError();
   g_security.copy = (control & SE_DACL_PRESENT) != 0 && (control & SE_DACL_PROTECTED) != 0;
   return 0;
-}
-
-// The target's path with the suffix of a new file (replacement_name.h) for
-// process pid and attempt.
-bool TempName(wchar_t* out, const wchar_t* target, DWORD pid, int attempt) {
-  out[0] = 0;
-  char suffix[ReplacementSuffixCapacity];
-  wchar_t tail[ReplacementSuffixCapacity];
-  const int n = ReplacementSuffix(pid, attempt, suffix);
-  for (int i = 0; i <= n; ++i) tail[i] = static_cast<wchar_t>(suffix[i]);  // ASCII
-  return Win32Append(out, target) && Win32Append(out, tail);
 }
 
 // How long a commit waits for another one in the same directory, in
@@ -386,7 +375,7 @@ uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
   HANDLE h = INVALID_HANDLE_VALUE;
   DWORD e = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt <= ReplacementAttempts && h == INVALID_HANDLE_VALUE; ++attempt) {
-    if (!TempName(f.temp, f.target, pid, attempt)) {
+    if (!ReplacementName(f.target, pid, attempt, f.temp, Win32PathCapacity)) {
       e = ERROR_FILENAME_EXCED_RANGE;
       break;
     }
