@@ -6,6 +6,7 @@
 // unchanged (function 3Dh), so access and sharing are DOS's own: with SHARE
 // loaded, the board and these programs keep each other out exactly as the
 // mode says. Error numbers are DOS's, from AX when DOS sets the carry flag.
+#include "../host_kit/open_rules.h"
 #include "../host_kit/replace_guard.h"
 #include "../host_kit/replacement_name.h"
 #include "dos_calls.h"
@@ -377,7 +378,8 @@ uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
   uint32_t attr = 0;
   uint16_t e = Attributes(p.target, &attr);
   if (e == 0) {
-    if ((attr & (ReadOnlyAttribute | DirectoryAttribute)) != 0) return Outcome(AccessDenied);
+    const FoundFile found{true, (attr & DirectoryAttribute) != 0, false, (attr & ReadOnlyAttribute) != 0};
+    if (RefuseReplacement(found) != OpenRefusal::None) return Outcome(AccessDenied);
     // The old file must be one this program may write: a file on a
     // write-protected disk or a network drive without write rights fails
     // here, before anything is written.

@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "../host_kit/handle_table.h"
+#include "../host_kit/open_rules.h"
 #include "../host_kit/replace_guard.h"
 #include "../host_kit/replacement_name.h"
 #include "host_posix.h"
@@ -117,6 +118,31 @@ void DropReplacement(int slot) {
 int CheckLinksForRoot(const char* native) {
   if (geteuid() != 0) return 0;
   return PosixCheckLinkOwners(native);
+}
+
+// What stat found at a path (st only when exists), for the rules of
+// host_kit/open_rules.h. The DOS read-only attribute is a file without any
+// write permission.
+FoundFile Found(bool exists, const struct stat& st) {
+  if (!exists) return FoundFile{false, false, false, false};
+  return FoundFile{true, S_ISDIR(st.st_mode), !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode), (st.st_mode & 0222) == 0};
+}
+
+// The errno of a refusal, which the report shows.
+int ErrnoOf(OpenRefusal refusal) {
+  switch (refusal) {
+    case OpenRefusal::Directory:
+      return EISDIR;
+    case OpenRefusal::Device:
+      return PosixNotRegularFile;
+    case OpenRefusal::ReadOnly:
+      return EACCES;
+    case OpenRefusal::Exists:
+      return EEXIST;
+    case OpenRefusal::None:
+      break;
+  }
+  return 0;
 }
 
 // The step at which a path's resolution failed.
@@ -388,21 +414,15 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
 
   const bool creating = create != HostCreate::OpenExisting;
   const bool createNew = create == HostCreate::CreateNew;
-  // The DOS read-only attribute is a file without any write permission; it
-  // holds for every user, root included, and is checked before the open so
-  // that a truncating open never reaches the file.
+  // The file is looked at before the open, so that a creating open never
+  // reaches a read-only file and none reaches a pipe or device (reading one
+  // would wait for a writer or never end, as /dev/zero; opening a device
+  // may act on it).
   struct stat st;
   const bool existed = stat(native, &st) == 0;
-  if (existed) {
-    if (S_ISDIR(st.st_mode)) return PosixFail(EISDIR, PosixStep::Open);
-    // A pipe, device or socket is no board file: reading one would wait for
-    // a writer or never end (/dev/zero), and opening a device may act on it.
-    if (!S_ISREG(st.st_mode)) return PosixFail(PosixNotRegularFile, PosixStep::Open);
-    if ((creating || access != 0) && (st.st_mode & 0222) == 0) return PosixFail(EACCES, PosixStep::Open);
-    if (createNew) return PosixFail(EEXIST, PosixStep::Open);
-  } else if (errno != ENOENT) {
-    return PosixFail(errno, PosixStep::Open);
-  }
+  if (!existed && errno != ENOENT) return PosixFail(errno, PosixStep::Open);
+  const OpenRefusal refusal = RefuseOpen(Found(existed, st), create, access);
+  if (refusal != OpenRefusal::None) return PosixFail(ErrnoOf(refusal), PosixStep::Open);
 
   // Non-blocking, so that a pipe put in the file's place since the check
   // above does not hold the open up; the descriptor is checked and made
@@ -537,13 +557,9 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
   struct stat st;
   const bool exists = lstat(target, &st) == 0;
   if (!exists && errno != ENOENT) return PosixFail(errno, PosixStep::Open);
-  if (exists) {
-    if (S_ISDIR(st.st_mode)) return PosixFail(EISDIR, PosixStep::Open);
-    // A device, pipe or socket is no text file to replace; renaming over it
-    // would destroy it.
-    if (!S_ISREG(st.st_mode)) return PosixFail(PosixNotRegularFile, PosixStep::Open);
-    if ((st.st_mode & 0222) == 0) return PosixFail(EACCES, PosixStep::Open);  // read-only
-  }
+  // Renaming over a device, pipe or socket would destroy it.
+  const OpenRefusal refusal = RefuseReplacement(Found(exists, st));
+  if (refusal != OpenRefusal::None) return PosixFail(ErrnoOf(refusal), PosixStep::Open);
   char dir[PosixPathCapacity];
   const size_t nameAt = PosixSplitPath(target, dir);
   if (target[nameAt] == 0) return PosixFail(ENOENT, PosixStep::Open);  // "NAME\" that is no directory

@@ -3,6 +3,7 @@
 // system, and the safe replacement through which CALLERS.LOG is rewritten
 // without ever being lost.
 #include "../host_kit/handle_table.h"
+#include "../host_kit/open_rules.h"
 #include "../host_kit/replace_guard.h"
 #include "../host_kit/replacement_name.h"
 #include "host_win32.h"
@@ -220,16 +221,16 @@ uint16_t Win32Open(const Str& path, HostCreate create, uint8_t mode, HostHandle*
 
   const bool creating = create != HostCreate::OpenExisting;
   const bool createNew = create == HostCreate::CreateNew;
-  // The DOS read-only attribute holds for everybody, administrators
-  // included, and is checked before the open, so that a truncating open never
-  // reaches the file.
+  // The file is looked at before the open, so that a creating open never
+  // reaches a read-only file; a device shows only once it is open (below).
   const DWORD attrs = GetFileAttributesW(f.temp);
-  if (attrs != INVALID_FILE_ATTRIBUTES) {
-    if (attrs & FILE_ATTRIBUTE_DIRECTORY) return Win32Fail(ERROR_ACCESS_DENIED, Win32Step::Open);
-    if ((creating || access != 0) && (attrs & FILE_ATTRIBUTE_READONLY))
-      return Win32Fail(ERROR_ACCESS_DENIED, Win32Step::Open);
-    if (createNew) return Win32Fail(ERROR_FILE_EXISTS, Win32Step::Open);
-  }
+  const bool found = attrs != INVALID_FILE_ATTRIBUTES;
+  const OpenRefusal refusal =
+      RefuseOpen(FoundFile{found, found && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0, false,
+                           found && (attrs & FILE_ATTRIBUTE_READONLY) != 0},
+                 create, access);
+  if (refusal != OpenRefusal::None)
+    return Win32Fail(refusal == OpenRefusal::Exists ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED, Win32Step::Open);
 
   // Creating always gives read/write, as DOS does.
   if (creating && access == 0) access = 2;
@@ -348,10 +349,10 @@ uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
     DWORD e = 0;
     if (!GetFileInformationByHandle(old, &info)) {
       e = GetLastError();
-    } else if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-      e = ERROR_ACCESS_DENIED;
-    } else if (GetFileType(old) != FILE_TYPE_DISK) {
-      // A device is no text file to replace.
+    } else if (RefuseReplacement(FoundFile{true, (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                                           GetFileType(old) != FILE_TYPE_DISK,
+                                           (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0}) !=
+               OpenRefusal::None) {
       e = ERROR_ACCESS_DENIED;
     } else {
       attrs = info.dwFileAttributes & KeptAttributes;

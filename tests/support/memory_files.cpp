@@ -1,5 +1,8 @@
 #include "memory_files.h"
 
+#include "host_kit/open_rules.h"
+#include "host_kit/replace_guard.h"
+
 #include <functional>
 #include <set>
 #include <utility>
@@ -87,12 +90,17 @@ uint16_t MemOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* o
   g_lastOpenMode = mode;
   if (uint16_t e = Planned(MemoryCall::Open)) return e;
   std::string p = PathOf(path);
-  int access = mode & 7;
-  bool wantsWrite = access == 1 || access == 2 || create != HostCreate::OpenExisting;
-  bool exists = g_files.count(p) != 0;
+  const uint8_t access = mode & 7;
+  const bool exists = g_files.count(p) != 0;
   if (!exists && create == HostCreate::OpenExisting) return Fail(FileNotFound, "No such file or directory");
-  if (exists && wantsWrite && g_readOnly.count(p)) return Fail(AccessDenied, "Permission denied");
-  if (exists && create == HostCreate::CreateNew) return Fail(FileExists, "File exists");
+  switch (RefuseOpen(FoundFile{exists, false, false, exists && g_readOnly.count(p) != 0}, create, access)) {
+    case OpenRefusal::None:
+      break;
+    case OpenRefusal::Exists:
+      return Fail(FileExists, "File exists");
+    default:
+      return Fail(AccessDenied, "Permission denied");
+  }
   if (create != HostCreate::OpenExisting) g_files[p].clear();
   *out = NewHandle(OpenFile{p, access == 0 || access == 2, access == 1 || access == 2, 0, false, ""});
   return 0;
@@ -144,7 +152,9 @@ uint16_t MemReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
   if (uint16_t e = Planned(MemoryCall::ReplaceBegin)) return e;
   std::string p = PathOf(path);
-  if (g_files.count(p) && g_readOnly.count(p)) return Fail(AccessDenied, "Permission denied");
+  const bool exists = g_files.count(p) != 0;
+  if (RefuseReplacement(FoundFile{exists, false, false, exists && g_readOnly.count(p) != 0}) != OpenRefusal::None)
+    return Fail(AccessDenied, "Permission denied");
   *out = NewHandle(OpenFile{p, false, true, 0, true, ""});
   return 0;
 }
