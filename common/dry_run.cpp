@@ -274,16 +274,10 @@ uint16_t DryOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* o
     *out = NewHandle(real, file, access, false);
     return 0;
   }
-  if (create != HostCreate::OpenExisting) {
-    if (file >= 0 && create == HostCreate::CreateNew) return FileExists;
-    if (file < 0) {
-      uint16_t e = CreateCheck(path);
-      if (e == FileExists && create == HostCreate::CreateOrTruncate) e = 0;
-      if (e != 0) return e;
-    }
-    // What the disk holds there, if anything, is gone for the run.
-    if (file >= 0) DropFile(file);
-    file = NewFile(path, true, create == HostCreate::CreateNew ? DryRunChange::Created : DryRunChange::Replaced);
+  if (create == HostCreate::CreateNew) {
+    if (file >= 0) return FileExists;
+    if (uint16_t e = CreateCheck(path)) return e;
+    file = NewFile(path, true, DryRunChange::Created);
     g_kept[file].visible = true;
   }
   *out = NewHandle(NoHostHandle, file, create == HostCreate::OpenExisting ? access : 2, false);

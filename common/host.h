@@ -58,12 +58,11 @@ struct ConsoleRun {
 };
 
 enum class HostCreate : uint8_t {
-  OpenExisting,      // the file must exist
-  CreateOrTruncate,  // created, or emptied when it exists
-  CreateNew,         // created; fails when a file of that name exists:
-                     // FileExists, or AccessDenied when it is read-only.
-                     // Until its handle is closed the new file is
-                     // unfinished: exit and a failed close remove it.
+  OpenExisting,  // the file must exist
+  CreateNew,     // created; fails when a file of that name exists:
+                 // FileExists, or AccessDenied when it is read-only.
+                 // Until its handle is closed the new file is
+                 // unfinished: exit and a failed close remove it.
 };
 
 /// What a file is at one moment, to tell later whether another program has

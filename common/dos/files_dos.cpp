@@ -277,7 +277,6 @@ const ErrorText ErrorTexts[] = {
 uint16_t DosOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* out) {
   *out = NoHostHandle;
   if (!ToName(path, g_name)) return Outcome(PathNotFound);
-  if (create == HostCreate::CreateOrTruncate) return Create(g_name, 0x3C, 0, out);
   if (create == HostCreate::CreateNew) {
     uint16_t e = Create(g_name, 0x5B, 0, out);
     uint32_t attr;

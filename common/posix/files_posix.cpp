@@ -412,7 +412,6 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   struct stat named;
   const bool viaLink = root && lstat(native, &named) == 0 && S_ISLNK(named.st_mode);
 
-  const bool creating = create != HostCreate::OpenExisting;
   const bool createNew = create == HostCreate::CreateNew;
   // The file is looked at before the open, so that a creating open never
   // reaches a read-only file and none reaches a pipe or device (reading one
@@ -428,13 +427,12 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   // above does not hold the open up; the descriptor is checked and made
   // blocking again below.
   int flags = O_CLOEXEC | O_NONBLOCK;
-  if (creating) {
-    // Creating always gives read/write, as DOS does (and a read-only
-    // truncating open is undefined here).
+  if (createNew) {
+    // Creating always gives read/write, as DOS does.
     if (access == 0) access = 2;
     // O_EXCL also refuses a name that some other process created since the
     // check above, and a symbolic link of that name.
-    flags |= O_CREAT | (createNew ? O_EXCL : O_TRUNC);
+    flags |= O_CREAT | O_EXCL;
   }
   flags |= access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
   if (root && !viaLink) flags |= O_NOFOLLOW;
@@ -442,7 +440,7 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   if (fd < 0 && errno == ELOOP && root && !viaLink) return PosixFail(PosixForeignLink, PosixStep::Open);
   // With O_CREAT a missing name is created, so ENOENT means its directory is
   // missing.
-  if (fd < 0) return PosixFail(errno, creating ? PosixStep::Directory : PosixStep::Open);
+  if (fd < 0) return PosixFail(errno, createNew ? PosixStep::Directory : PosixStep::Open);
   struct stat opened;
   int e = 0;
   if (fstat(fd, &opened) != 0) {

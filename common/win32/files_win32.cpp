@@ -219,7 +219,6 @@ uint16_t Win32Open(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   const DWORD pathError = Win32FullPath(path, f.temp);
   if (pathError != 0) return Win32Fail(pathError, Win32Step::Open);
 
-  const bool creating = create != HostCreate::OpenExisting;
   const bool createNew = create == HostCreate::CreateNew;
   // The file is looked at before the open, so that a creating open never
   // reaches a read-only file; a device shows only once it is open (below).
@@ -233,10 +232,10 @@ uint16_t Win32Open(const Str& path, HostCreate create, uint8_t mode, HostHandle*
     return Win32Fail(refusal == OpenRefusal::Exists ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED, Win32Step::Open);
 
   // Creating always gives read/write, as DOS does.
-  if (creating && access == 0) access = 2;
+  if (createNew && access == 0) access = 2;
   DWORD desired = access == 0 ? GENERIC_READ : access == 1 ? GENERIC_WRITE : GENERIC_READ | GENERIC_WRITE;
   if (createNew) desired |= DELETE;  // to take back the deletion mark at the close
-  const DWORD disposition = createNew ? CREATE_NEW : creating ? CREATE_ALWAYS : OPEN_EXISTING;
+  const DWORD disposition = createNew ? CREATE_NEW : OPEN_EXISTING;
   HANDLE h = CreateFileW(f.temp, desired, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Win32FailLast(Win32Step::Open);
   // A device or pipe (a name such as CON or \\.\pipe\x) is no board file:

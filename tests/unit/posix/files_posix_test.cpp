@@ -35,7 +35,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 constexpr HostCreate Existing = HostCreate::OpenExisting;
-constexpr HostCreate Create = HostCreate::CreateOrTruncate;
+constexpr HostCreate Create = HostCreate::CreateNew;
 
 // A DOS path as the programs pass it; every path here fits a Str.
 Str P(const std::string& text) {
@@ -247,8 +247,7 @@ TEST_F(FilesPosix, TableFullGivesFour) {
   for (HostHandle x : open) EXPECT_EQ(g_host.close(x), 0);
 }
 
-TEST_F(FilesPosix, ReadWriteSeekAndTruncate) {
-  PutFile("data.dat", "a much longer old content");
+TEST_F(FilesPosix, ReadWriteAndSeek) {
   HostHandle h = NoHostHandle;
   // Created with access "read": the handle reads and writes all the same.
   ASSERT_EQ(g_host.open(P("data.dat"), Create, 0, &h), 0);
@@ -325,15 +324,14 @@ TEST_F(FilesPosix, NamesIgnoreAsciiCase) {
   for (const Case& c : cases) EXPECT_EQ(ReadThroughHost(c.path), c.content) << c.path;
 }
 
-TEST_F(FilesPosix, CreateUsesAnExistingCaseVariant) {
+TEST_F(FilesPosix, CreateFindsAnExistingCaseVariant) {
   ASSERT_EQ(mkdir("BBS", 0755), 0);
   PutFile("BBS/CALLERS.LOG", "old log");
   HostHandle h = NoHostHandle;
-  ASSERT_EQ(g_host.open(P("bbs\\callers.log"), Create, 0, &h), 0);
-  EXPECT_EQ(WriteThroughHost(h, "new"), 0);
-  EXPECT_EQ(g_host.close(h), 0);
+  // The file is there in capitals: no second one is made beside it.
+  EXPECT_EQ(g_host.open(P("bbs\\callers.log"), Create, 0, &h), 80);
   EXPECT_EQ(ListDirectory("BBS"), Names{"CALLERS.LOG"});
-  EXPECT_EQ(FileBytes("BBS/CALLERS.LOG"), "new");
+  EXPECT_EQ(FileBytes("BBS/CALLERS.LOG"), "old log");
 
   // A new file takes the name as the program wrote it.
   ASSERT_EQ(g_host.open(P("bbs\\Status.Dat"), Create, 0x42, &h), 0);
