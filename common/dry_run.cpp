@@ -367,7 +367,7 @@ uint16_t DryFileState(const Str& path, HostFileState* out) {
   }
   if (uint16_t e = g_below.fileState(path, out)) return e;
   if (k.size > out->size) out->size = k.size;
-  out->written += k.writes;
+  out->lastWriteTime += k.writes;
   return 0;
 }
 

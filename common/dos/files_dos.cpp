@@ -218,7 +218,7 @@ uint16_t CheckLength(const char* name, uint32_t want) {
 // a file's length and its date and time of last writing in its directory
 // entry, which the handle of a program writing to the file brings up to date
 // when it is closed; only a handle opened afterwards sees them. DOS knows no
-// file identity (volume and file stay 0), and its time counts in 2 seconds.
+// file identity (volume and fileId stay 0), and its time counts in 2 seconds.
 uint16_t StateOf(const char* name, HostFileState* out) {
   *out = HostFileState{false, 0, 0, 0, 0};
   DosRegs r = Regs(0x3D00);
@@ -241,7 +241,7 @@ uint16_t StateOf(const char* name, HostFileState* out) {
   if (e != 0) return Outcome(e);
   out->exists = true;
   out->size = length;
-  out->written = stamp;
+  out->lastWriteTime = stamp;
   return Outcome(0);
 }
 
@@ -470,7 +470,7 @@ void DosReplaceAbort(HostHandle h) {
   }
 }
 
-void DosAbandonReplacements() {
+void DosAbandonUnfinishedFiles() {
   if (g_replacement.pending) Drop(g_replacement);
   if (g_scratch.open) DropScratch();
 }

@@ -59,7 +59,7 @@ HandleTable<OpenFile, 16> g_files;
 constexpr int MaxHandles = decltype(g_files)::MaxHandles;
 
 // The paths of each new file live in fixed storage rather than in the
-// handle, so that PosixAbandonReplacements can reach them from a signal
+// handle, so that PosixAbandonUnfinishedFiles can reach them from a signal
 // handler. A slot's new file is a replacement's temporary file (its target
 // the file it is to take the place of) or a file made by a CreateNew open,
 // under its own name: either is removed when the run stops before it is
@@ -70,7 +70,7 @@ constexpr int MaxHandles = decltype(g_files)::MaxHandles;
 char g_newFilePath[MaxHandles][PosixPathCapacity];
 char g_targetPath[MaxHandles][PosixPathCapacity];
 volatile sig_atomic_t g_pending[MaxHandles];
-// Set for each replacement that PosixAbandonReplacements found open: it is
+// Set for each replacement that PosixAbandonUnfinishedFiles found open: it is
 // never put in place after that, named or not.
 volatile sig_atomic_t g_abandoned[MaxHandles];
 
@@ -279,9 +279,9 @@ int StateOf(const char* native, HostFileState* out) {
   if (stat(native, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
   out->exists = true;
   out->volume = static_cast<uint64_t>(st.st_dev);
-  out->file = static_cast<uint64_t>(st.st_ino);
+  out->fileId = static_cast<uint64_t>(st.st_ino);
   out->size = static_cast<uint64_t>(st.st_size);
-  out->written = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+  out->lastWriteTime = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
   return 0;
 }
 
@@ -304,7 +304,7 @@ bool IsGuardedFile(int fd, int slot) {
   struct stat st;
   const HostFileState& unchanged = g_files[slot].guard.unchanged;
   return fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_dev) == unchanged.volume &&
-         static_cast<uint64_t>(st.st_ino) == unchanged.file;
+         static_cast<uint64_t>(st.st_ino) == unchanged.fileId;
 }
 
 // How long a commit waits for another one in the same directory, in
@@ -710,7 +710,7 @@ uint16_t PosixScratchFile(HostHandle* out) {
   return 0;
 }
 
-void PosixAbandonReplacements() {
+void PosixAbandonUnfinishedFiles() {
   const int savedErrno = errno;  // a signal handler must leave errno as it was
   for (int i = 0; i < MaxHandles; ++i) {
     if (g_files.Taken(i) && g_files[i].replacing) g_abandoned[i] = 1;

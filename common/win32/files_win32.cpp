@@ -69,9 +69,9 @@ DWORD StateOf(const wchar_t* path, HostFileState* out) {
   if (e != 0) return e;
   out->exists = true;
   out->volume = info.dwVolumeSerialNumber;
-  out->file = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  out->fileId = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
   out->size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
-  out->written = static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
+  out->lastWriteTime = static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
   return 0;
 }
 
@@ -495,7 +495,7 @@ uint16_t Win32ScratchFile(HostHandle* out) {
   return 0;
 }
 
-void Win32AbandonFiles(bool closeHandles) {
+void Win32AbandonUnfinishedFiles(bool closeHandles) {
   // A marked file goes with its handle, when the process ends at the latest.
   // One that could not be marked is deleted by name: a replacement's
   // temporary file, opened sharing deletion, at once; a file made by a

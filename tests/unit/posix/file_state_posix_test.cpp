@@ -59,8 +59,8 @@ class FileStatePosix : public ScratchDirectoryTest {
 };
 
 bool Same(const HostFileState& a, const HostFileState& b) {
-  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
-         a.written == b.written;
+  return a.exists == b.exists && a.volume == b.volume && a.fileId == b.fileId && a.size == b.size &&
+         a.lastWriteTime == b.lastWriteTime;
 }
 
 TEST_F(FileStatePosix, TellsEachChange) {
@@ -75,7 +75,7 @@ TEST_F(FileStatePosix, TellsEachChange) {
   Later();
   Put("CALLERS.LOG", "line two\r\n", O_APPEND);
   const HostFileState appended = State("callers.log");
-  EXPECT_EQ(appended.file, first.file);
+  EXPECT_EQ(appended.fileId, first.fileId);
   EXPECT_EQ(appended.volume, first.volume);
   EXPECT_EQ(appended.size, 20u);
 
@@ -83,11 +83,11 @@ TEST_F(FileStatePosix, TellsEachChange) {
   Put("CALLERS.LOG", "line TWO\r\n" "line one\r\n", 0);  // written over, the length kept
   const HostFileState over = State("callers.log");
   EXPECT_EQ(over.size, appended.size);
-  EXPECT_NE(over.written, appended.written);
+  EXPECT_NE(over.lastWriteTime, appended.lastWriteTime);
 
   Put("other.log", "line one\r\nline two\r\n");
   ASSERT_EQ(rename(Native("other.log").c_str(), Native("CALLERS.LOG").c_str()), 0);
-  EXPECT_NE(State("callers.log").file, first.file);
+  EXPECT_NE(State("callers.log").fileId, first.fileId);
 }
 
 TEST_F(FileStatePosix, AGuardedCommitWaitsForTheOldFileToHoldStill) {

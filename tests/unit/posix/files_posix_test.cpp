@@ -607,7 +607,7 @@ TEST_F(FilesPosix, AbandonRemovesPendingTemps) {
   ASSERT_EQ(g_host.open(P("new.dat"), HostCreate::CreateNew, 2, &c), 0);
   EXPECT_EQ(WriteThroughHost(a, "new"), 0);
   EXPECT_EQ(ListDirectory("."), (Names{"CALLERS.LOG", "new.dat"}));
-  PosixAbandonReplacements();
+  PosixAbandonUnfinishedFiles();
   EXPECT_EQ(ListDirectory("."), Names{"CALLERS.LOG"});
   // The handles still have to be given back; the old file survives that.
   EXPECT_NE(g_host.replaceCommit(a), 0);
@@ -684,7 +684,7 @@ TEST_F(FilesPosix, AbandonWorksFromASignalHandler) {
         if (g_host.replaceBegin(P("callers.log"), &h) != 0) _exit(1);
         if (WriteThroughHost(h, "half") != 0) _exit(2);
         signal(SIGTERM, [](int) {
-          PosixAbandonReplacements();
+          PosixAbandonUnfinishedFiles();
           _exit(7);
         });
         raise(SIGTERM);
