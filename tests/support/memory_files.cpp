@@ -17,8 +17,7 @@ struct OpenFile {
   uint64_t pos;
   bool replacing;       // a replacement: writes go to pending
   std::string pending;  // the new content of a replacement
-  bool guarded = false;  // committed only while the file is still as guard says
-  HostFileState guard{false, 0, 0, 0, 0};
+  ReplaceGuard guard{};  // committed only while the file is still as it says
 };
 
 struct PlannedFailure {
@@ -187,8 +186,7 @@ uint16_t MemReplaceGuard(HostHandle h, const HostFileState& unchanged) {
   if (uint16_t e = Planned(MemoryCall::ReplaceGuard)) return e;
   OpenFile* f = Find(h);
   if (f == nullptr || !f->replacing) return Fail(InvalidHandle, "Bad file descriptor");
-  f->guarded = true;
-  f->guard = unchanged;
+  f->guard.Set(unchanged);
   return 0;
 }
 
@@ -196,7 +194,11 @@ uint16_t MemReplaceCommit(HostHandle h) {
   OpenFile* f = Find(h);
   uint16_t e = Planned(MemoryCall::ReplaceCommit);
   if (f == nullptr) return e != 0 ? e : Fail(InvalidHandle, "Bad file descriptor");
-  if (e == 0 && f->guarded && !SameFileState(StateOf(f->path), f->guard)) return HostFileChanged;
+  const auto now = [f](HostFileState* state) {
+    *state = StateOf(f->path);
+    return 0;
+  };
+  if (e == 0 && f->guard.TargetChanged(now)) return HostFileChanged;
   if (e == 0) {
     g_files[f->path] = f->pending;
     g_identity[f->path] = g_nextIdentity++;
