@@ -8,6 +8,8 @@
 
 #include "console.h"
 #include "host.h"
+#include "host_kit/handle_table.h"
+#include "host_kit/replace_guard.h"
 #include "text_helpers.h"
 
 namespace {
@@ -35,8 +37,6 @@ struct KeptFile {
   uint64_t size;      // a whole file's length, else the end of what was written
   uint32_t writes;    // the writes so far: the file's time of last writing
   uint32_t identity;  // which file it is, for its state
-  bool guarded;       // a replacement put in place only while the old file
-  HostFileState guard;  // is still in this state
   Str path;
 };
 
@@ -59,9 +59,8 @@ Piece g_pieces[PieceCount];
 int g_pieceCount = 0;
 
 // The handles the program holds: each a handle of the host below (a file on
-// the disk), or one of a whole kept file.
+// the disk), or one of a whole kept file. They are numbered from 0x100 on.
 struct DryHandle {
-  bool used;
   bool canRead;
   bool canWrite;
   bool replacing;   // from replaceBegin, not committed yet
@@ -69,11 +68,10 @@ struct DryHandle {
   int8_t file;      // its kept file, -1 while nothing is kept of it
   uint64_t pos;     // where the next read or write goes
   uint64_t realPos;  // where the handle below stands
+  ReplaceGuard guard;  // a replacement put in place only while the old file is as it says
 };
 
-constexpr int HandleCount = 8;
-constexpr HostHandle FirstHandle = 0x100;
-DryHandle g_handles[HandleCount];
+HandleTable<DryHandle, 8, 0x100> g_handles;
 
 uint8_t Folded(uint8_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
@@ -147,20 +145,6 @@ void Fetch(uint64_t at, uint8_t* to, uint32_t n) {
   }
 }
 
-DryHandle* Lookup(HostHandle h) {
-  const HostHandle i = h - FirstHandle;
-  if (i < 0 || i >= HandleCount || !g_handles[i].used) return nullptr;
-  return &g_handles[i];
-}
-
-int FreeHandle() {
-  for (int i = 0; i < HandleCount; ++i)
-    if (!g_handles[i].used) return i;
-  return -1;
-}
-
-HostHandle HandleOf(int slot) { return FirstHandle + slot; }
-
 int VisibleFile(const Str& path) {
   for (int i = 0; i < KeptFileCount; ++i)
     if (g_kept[i].used && g_kept[i].visible && SamePath(g_kept[i].path, path)) return i;
@@ -175,8 +159,8 @@ void DropPieces(int file) {
 }
 
 bool HeldByHandle(int file) {
-  for (const DryHandle& d : g_handles)
-    if (d.used && d.file == file) return true;
+  for (int i = 0; i < g_handles.MaxHandles; ++i)
+    if (g_handles.Taken(i) && g_handles[i].file == file) return true;
   return false;
 }
 
@@ -198,19 +182,17 @@ int NewFile(const Str& path, bool whole, DryRunChange change) {
     k.size = 0;
     k.writes = 0;
     k.identity = g_nextIdentity++;
-    k.guarded = false;
-    k.guard = HostFileState{false, 0, 0, 0, 0};
     k.path = path;
     return i;
   }
   OwnFailure(TooManyOpenFiles);
 }
 
-int NewHandle(HostHandle real, int file, uint8_t access, bool replacing) {
-  const int slot = FreeHandle();
-  if (slot < 0) return -1;
-  g_handles[slot] = DryHandle{true, access != 1, access != 0, replacing, real, static_cast<int8_t>(file), 0, 0};
-  return slot;
+// A new handle; the caller has made sure that the table has room.
+HostHandle NewHandle(HostHandle real, int file, uint8_t access, bool replacing) {
+  const int slot = g_handles.FreeSlot();
+  g_handles[slot] = DryHandle{access != 1, access != 0, replacing, real, static_cast<int8_t>(file), 0, 0, {}};
+  return g_handles.Take(slot);
 }
 
 // Lays the pieces of file over the n bytes at byte pos that buf holds.
@@ -290,33 +272,27 @@ uint16_t DryOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* o
   *out = NoHostHandle;
   const uint8_t access = mode & 7;
   int file = VisibleFile(path);
-  if (FreeHandle() < 0) return TooManyOpenFiles;
+  if (g_handles.FreeSlot() < 0) return TooManyOpenFiles;
   if (create == HostCreate::OpenExisting && (file < 0 || !g_kept[file].whole)) {
     HostHandle real;
     if (uint16_t e = g_below.open(path, create, mode, &real)) return e;
     if (file < 0 && access != 0) file = NewFile(path, false, DryRunChange::None);
-    *out = HandleOf(NewHandle(real, file, access, false));
+    *out = NewHandle(real, file, access, false);
     return 0;
   }
-  if (create != HostCreate::OpenExisting) {
-    if (file >= 0 && create == HostCreate::CreateNew) return FileExists;
-    if (file < 0) {
-      uint16_t e = CreateCheck(path);
-      if (e == FileExists && create == HostCreate::CreateOrTruncate) e = 0;
-      if (e != 0) return e;
-    }
-    // What the disk holds there, if anything, is gone for the run.
-    if (file >= 0) DropFile(file);
-    file = NewFile(path, true, create == HostCreate::CreateNew ? DryRunChange::Created : DryRunChange::Replaced);
+  if (create == HostCreate::CreateNew) {
+    if (file >= 0) return FileExists;
+    if (uint16_t e = CreateCheck(path)) return e;
+    file = NewFile(path, true, DryRunChange::Created);
     g_kept[file].visible = true;
   }
-  *out = HandleOf(NewHandle(NoHostHandle, file, create == HostCreate::OpenExisting ? access : 2, false));
+  *out = NewHandle(NoHostHandle, file, create == HostCreate::OpenExisting ? access : 2, false);
   return 0;
 }
 
 uint16_t DryRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
   *got = 0;
-  DryHandle* d = Lookup(h);
+  DryHandle* d = g_handles.Lookup(h);
   if (d == nullptr) return InvalidHandle;
   if (!d->canRead) return AccessDenied;
   const KeptFile* k = d->file >= 0 ? &g_kept[d->file] : nullptr;
@@ -341,7 +317,7 @@ uint16_t DryRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
 }
 
 uint16_t DryWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
-  DryHandle* d = Lookup(h);
+  DryHandle* d = g_handles.Lookup(h);
   if (d == nullptr) return InvalidHandle;
   if (!d->canWrite) return AccessDenied;
   if (n == 0) return 0;
@@ -353,7 +329,7 @@ uint16_t DryWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
 }
 
 uint16_t DrySeek(HostHandle h, uint64_t pos) {
-  DryHandle* d = Lookup(h);
+  DryHandle* d = g_handles.Lookup(h);
   if (d == nullptr) return InvalidHandle;
   d->pos = pos;
   return 0;
@@ -361,29 +337,28 @@ uint16_t DrySeek(HostHandle h, uint64_t pos) {
 
 // A handle let go of: its kept file goes too when nothing was written into
 // it, or when it was a replacement never committed.
-void Release(DryHandle& d, bool abandon) {
-  const int file = d.file;
-  d.used = false;
+void Release(HostHandle h, int file, bool abandon) {
+  g_handles.Release(g_handles.SlotOf(h));
   if (file < 0 || HeldByHandle(file)) return;
   if (abandon || g_kept[file].change == DryRunChange::None) DropFile(file);
 }
 
 uint16_t DryClose(HostHandle h) {
-  DryHandle* d = Lookup(h);
+  DryHandle* d = g_handles.Lookup(h);
   if (d == nullptr) return InvalidHandle;
   const uint16_t e = d->real != NoHostHandle ? g_below.close(d->real) : 0;
-  Release(*d, d->replacing);
+  Release(h, d->file, d->replacing);
   return e;
 }
 
 uint16_t DryReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
-  if (FreeHandle() < 0) return TooManyOpenFiles;
+  if (g_handles.FreeSlot() < 0) return TooManyOpenFiles;
   if (VisibleFile(path) < 0) {
     if (uint16_t e = ReadOnlyCheck(path)) return e;
   }
   const int file = NewFile(path, true, DryRunChange::Replaced);
-  *out = HandleOf(NewHandle(NoHostHandle, file, 1, true));
+  *out = NewHandle(NoHostHandle, file, 1, true);
   return 0;
 }
 
@@ -398,37 +373,30 @@ uint16_t DryFileState(const Str& path, HostFileState* out) {
   }
   if (uint16_t e = g_below.fileState(path, out)) return e;
   if (k.size > out->size) out->size = k.size;
-  out->written += k.writes;
+  out->lastWriteTime += k.writes;
   return 0;
 }
 
 uint16_t DryReplaceCommit(HostHandle h) {
-  DryHandle* d = Lookup(h);
+  DryHandle* d = g_handles.Lookup(h);
   if (d == nullptr || !d->replacing) return InvalidHandle;
   KeptFile& k = g_kept[d->file];
-  if (k.guarded) {
-    HostFileState now;
-    if (DryFileState(k.path, &now) != 0 || !SameFileState(now, k.guard)) return HostFileChanged;
-  }
+  if (d->guard.TargetChanged([&k](HostFileState* now) { return DryFileState(k.path, now); })) return HostFileChanged;
   const int old = VisibleFile(k.path);
   if (old >= 0) DropFile(old);
   k.visible = true;
   d->replacing = false;
-  Release(*d, false);
+  Release(h, d->file, false);
   return 0;
 }
 
 void DryReplaceAbort(HostHandle h) {
-  DryHandle* d = Lookup(h);
-  if (d != nullptr) Release(*d, true);
+  DryHandle* d = g_handles.Lookup(h);
+  if (d != nullptr) Release(h, d->file, true);
 }
 
 uint16_t DryReplaceGuard(HostHandle h, const HostFileState& unchanged) {
-  DryHandle* d = Lookup(h);
-  if (d == nullptr || !d->replacing) return InvalidHandle;
-  g_kept[d->file].guarded = true;
-  g_kept[d->file].guard = unchanged;
-  return 0;
+  return GuardReplacement(g_handles, h, unchanged) ? 0 : InvalidHandle;
 }
 
 }  // namespace
@@ -457,7 +425,7 @@ void StartDryRun(HostExitEntry* exit) {
   g_scratchEnd = g_scratchAt = 0;
   g_scratchAtKnown = false;
   for (KeptFile& k : g_kept) k.used = false;
-  for (DryHandle& d : g_handles) d.used = false;
+  g_handles.ReleaseAll();
   g_pieceCount = 0;
   g_started = true;
   g_host.open = DryOpen;

@@ -58,29 +58,28 @@ struct ConsoleRun {
 };
 
 enum class HostCreate : uint8_t {
-  OpenExisting,      // the file must exist
-  CreateOrTruncate,  // created, or emptied when it exists
-  CreateNew,         // created; fails when a file of that name exists:
-                     // FileExists, or AccessDenied when it is read-only.
-                     // Until its handle is closed the new file is
-                     // unfinished: exit and a failed close remove it.
+  OpenExisting,  // the file must exist
+  CreateNew,     // created; fails when a file of that name exists:
+                 // FileExists, or AccessDenied when it is read-only.
+                 // Until its handle is closed the new file is
+                 // unfinished: exit and a failed close remove it.
 };
 
 /// What a file is at one moment, to tell later whether another program has
 /// replaced or changed it since: which file it is, its size and the time it
 /// was last written.
 struct HostFileState {
-  bool exists;       // false: there is no file at the path (the rest is 0)
-  uint64_t volume;   // the device or volume it lives on (0 where the host has none)
-  uint64_t file;     // which file on that volume (inode, file index; 0 where none)
-  uint64_t size;     // bytes
-  uint64_t written;  // last write time, in the host's own units
+  bool exists;             // false: there is no file at the path (the rest is 0)
+  uint64_t volume;         // the device or volume it lives on (0 where the host has none)
+  uint64_t fileId;         // which file on that volume (inode, file index; 0 where none)
+  uint64_t size;           // bytes
+  uint64_t lastWriteTime;  // in the host's own units
 };
 
 /// The same file in the same state: nothing about it has changed.
 inline bool SameFileState(const HostFileState& a, const HostFileState& b) {
-  return a.exists == b.exists && a.volume == b.volume && a.file == b.file && a.size == b.size &&
-         a.written == b.written;
+  return a.exists == b.exists && a.volume == b.volume && a.fileId == b.fileId && a.size == b.size &&
+         a.lastWriteTime == b.lastWriteTime;
 }
 
 /// replaceCommit's answer when the file it was to replace is no longer in the

@@ -268,10 +268,10 @@ enum class LogChange { None, Grown, Replaced };
 
 LogChange ChangeOfLog(const HostFileState& seen, const HostFileState& now) {
   const uint64_t end = TextFilePosition(g_oldLog);
-  if (!now.exists || now.volume != seen.volume || now.file != seen.file || now.size < end)
+  if (!now.exists || now.volume != seen.volume || now.fileId != seen.fileId || now.size < end)
     return LogChange::Replaced;
   // Bytes written over without the length changing are no lines appended.
-  if (now.size == seen.size) return now.written == seen.written ? LogChange::None : LogChange::Replaced;
+  if (now.size == seen.size) return now.lastWriteTime == seen.lastWriteTime ? LogChange::None : LogChange::Replaced;
   // Longer: lines appended, unless they have all been read already.
   return now.size == end ? LogChange::None : LogChange::Grown;
 }

@@ -6,6 +6,9 @@
 // unchanged (function 3Dh), so access and sharing are DOS's own: with SHARE
 // loaded, the board and these programs keep each other out exactly as the
 // mode says. Error numbers are DOS's, from AX when DOS sets the carry flag.
+#include "../host_kit/open_rules.h"
+#include "../host_kit/replace_guard.h"
+#include "../host_kit/replacement_name.h"
 #include "dos_calls.h"
 #include "host_dos.h"
 
@@ -179,8 +182,7 @@ int EnvironmentValue(const char* name, char* out, int cap) {
 
 // The state that the replaced file must still be in at the commit (see
 // DosReplaceGuard).
-bool g_guarded;
-HostFileState g_guard;
+ReplaceGuard g_guard;
 
 Replacement* PendingFor(HostHandle h) {
   if (!g_replacement.pending || static_cast<uint32_t>(h) != g_replacement.handle) return nullptr;
@@ -194,23 +196,6 @@ void Drop(Replacement& p) {
   Delete(p.temp);
   p.pending = false;
   g_lastError = kept;
-}
-
-// The temporary name beside target: its directory, the first part of its
-// name (up to 8 characters) and the extension "$$$", so CALLERS.LOG is
-// replaced through CALLERS.$$$.
-bool TempNameFor(const char* target, char* temp) {
-  int nameAt = 0;
-  int n = 0;
-  for (; target[n] != 0; ++n)
-    if (target[n] == '\\' || target[n] == ':') nameAt = n + 1;
-  int k = 0;
-  for (; k < nameAt; ++k) temp[k] = target[k];
-  for (int i = nameAt; target[i] != 0 && target[i] != '.' && i < nameAt + 8; ++i) temp[k++] = target[i];
-  if (k == nameAt || k + 5 > PathCapacity) return false;
-  const char extension[] = ".$$$";
-  for (int i = 0; i < 5; ++i) temp[k++] = extension[i];
-  return true;
 }
 
 // 0 when the file name holds at least want bytes; 101 when it holds fewer.
@@ -233,7 +218,7 @@ uint16_t CheckLength(const char* name, uint32_t want) {
 // a file's length and its date and time of last writing in its directory
 // entry, which the handle of a program writing to the file brings up to date
 // when it is closed; only a handle opened afterwards sees them. DOS knows no
-// file identity (volume and file stay 0), and its time counts in 2 seconds.
+// file identity (volume and fileId stay 0), and its time counts in 2 seconds.
 uint16_t StateOf(const char* name, HostFileState* out) {
   *out = HostFileState{false, 0, 0, 0, 0};
   DosRegs r = Regs(0x3D00);
@@ -256,15 +241,12 @@ uint16_t StateOf(const char* name, HostFileState* out) {
   if (e != 0) return Outcome(e);
   out->exists = true;
   out->size = length;
-  out->written = stamp;
+  out->lastWriteTime = stamp;
   return Outcome(0);
 }
 
 bool TargetChanged(const Replacement& p) {
-  if (!g_guarded) return false;
-  HostFileState now;
-  if (StateOf(p.target, &now) != 0) return true;
-  return now.exists != g_guard.exists || now.size != g_guard.size || now.written != g_guard.written;
+  return g_guard.TargetChanged([&p](HostFileState* now) { return StateOf(p.target, now); });
 }
 
 struct ErrorText {
@@ -295,7 +277,6 @@ const ErrorText ErrorTexts[] = {
 uint16_t DosOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* out) {
   *out = NoHostHandle;
   if (!ToName(path, g_name)) return Outcome(PathNotFound);
-  if (create == HostCreate::CreateOrTruncate) return Create(g_name, 0x3C, 0, out);
   if (create == HostCreate::CreateNew) {
     uint16_t e = Create(g_name, 0x5B, 0, out);
     uint32_t attr;
@@ -391,12 +372,13 @@ uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
   if (g_replacement.pending) return Outcome(TooManyOpenFiles);  // one at a time
   Replacement& p = g_replacement;
-  if (!ToName(path, p.target) || !TempNameFor(p.target, p.temp)) return Outcome(PathNotFound);
+  if (!ToName(path, p.target) || !ShortReplacementName(p.target, p.temp, PathCapacity)) return Outcome(PathNotFound);
 
   uint32_t attr = 0;
   uint16_t e = Attributes(p.target, &attr);
   if (e == 0) {
-    if ((attr & (ReadOnlyAttribute | DirectoryAttribute)) != 0) return Outcome(AccessDenied);
+    const FoundFile found{true, (attr & DirectoryAttribute) != 0, false, (attr & ReadOnlyAttribute) != 0};
+    if (RefuseReplacement(found) != OpenRefusal::None) return Outcome(AccessDenied);
     // The old file must be one this program may write: a file on a
     // write-protected disk or a network drive without write rights fails
     // here, before anything is written.
@@ -418,7 +400,7 @@ uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
   if (e != 0) return e;
   p.pending = true;
   p.handle = static_cast<uint32_t>(h);
-  g_guarded = false;
+  g_guard.on = false;
   p.at = p.end = 0;
   *out = h;
   return Outcome(0);
@@ -475,8 +457,7 @@ uint16_t DosFileState(const Str& path, HostFileState* out) {
 
 uint16_t DosReplaceGuard(HostHandle h, const HostFileState& unchanged) {
   if (PendingFor(h) == nullptr) return Outcome(InvalidHandle);
-  g_guard = unchanged;
-  g_guarded = true;
+  g_guard.Set(unchanged);
   return Outcome(0);
 }
 
@@ -489,7 +470,7 @@ void DosReplaceAbort(HostHandle h) {
   }
 }
 
-void DosAbandonReplacements() {
+void DosAbandonUnfinishedFiles() {
   if (g_replacement.pending) Drop(g_replacement);
   if (g_scratch.open) DropScratch();
 }

@@ -23,7 +23,7 @@ HostLastErrorDetailEntry DosLastErrorDetail;
 HostLastFailureStopsEntry DosLastFailureStops;
 /// Throws away the temporary file of a replacement still pending, and the
 /// scratch file.
-void DosAbandonReplacements();
+void DosAbandonUnfinishedFiles();
 
 // Console (console_dos.cpp).
 HostConsoleStartEntry DosConsoleStart;

@@ -53,7 +53,7 @@ Str DosCurrentDirectory() {
 }
 
 void DosExit(uint8_t code) {
-  DosAbandonReplacements();
+  DosAbandonUnfinishedFiles();
   DosConsoleFinish();
   DosTerminate(code);
 }

@@ -154,7 +154,7 @@ void RestoreTerminal() {
 // leaving no raw terminal, no colours and no temporary files behind.
 void OnEndSignal(int sig) {
   RestoreTerminal();
-  PosixAbandonReplacements();
+  PosixAbandonUnfinishedFiles();
   TakeDefaultAction(sig);
   _exit(128 + sig);  // not reached: the default action ends the process
 }

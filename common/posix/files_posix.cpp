@@ -18,7 +18,10 @@
 #include <atomic>
 #include <limits>
 
-#include "../replacement_name.h"
+#include "../host_kit/handle_table.h"
+#include "../host_kit/open_rules.h"
+#include "../host_kit/replace_guard.h"
+#include "../host_kit/replacement_name.h"
 #include "host_posix.h"
 #include "paths_posix.h"
 
@@ -33,7 +36,8 @@ bool ToOffset(uint64_t pos, off_t* out) {
   return true;
 }
 
-// The handle table. A HostHandle is an index into it.
+// The handle table (host_kit/handle_table.h): a HostHandle is the index of
+// its slot.
 //
 // The sharing bits of the DOS open mode (4-6: compatibility, deny all, deny
 // write, deny read, deny none) are recorded with the handle, for diagnostics,
@@ -41,22 +45,21 @@ bool ToOffset(uint64_t pos, off_t* out) {
 // taken, so the board and the programs may have a file open at the same time
 // just as with "deny none". Bit 7 (not inherited by child processes) needs no
 // handling either: every descriptor is opened close-on-exec.
-constexpr int MaxHandles = 16;
-
 struct OpenFile {
-  bool used;
-  int fd;             // -1 once closed
+  int fd = -1;        // -1 once closed
   uint8_t access;     // 0 read, 1 write, 2 read/write
   uint8_t sharing;    // bits 4-6 of the open mode, as given
   bool replacing;     // from replaceBegin and not yet committed
   uint64_t at;        // where the next write goes
   uint64_t queued;    // where the last background sync of a replacement was asked for
+  ReplaceGuard guard;  // the state its target must still be in at the commit (PosixReplaceGuard)
 };
 
-OpenFile g_files[MaxHandles];
+HandleTable<OpenFile, 16> g_files;
+constexpr int MaxHandles = decltype(g_files)::MaxHandles;
 
 // The paths of each new file live in fixed storage rather than in the
-// handle, so that PosixAbandonReplacements can reach them from a signal
+// handle, so that PosixAbandonUnfinishedFiles can reach them from a signal
 // handler. A slot's new file is a replacement's temporary file (its target
 // the file it is to take the place of) or a file made by a CreateNew open,
 // under its own name: either is removed when the run stops before it is
@@ -67,7 +70,7 @@ OpenFile g_files[MaxHandles];
 char g_newFilePath[MaxHandles][PosixPathCapacity];
 char g_targetPath[MaxHandles][PosixPathCapacity];
 volatile sig_atomic_t g_pending[MaxHandles];
-// Set for each replacement that PosixAbandonReplacements found open: it is
+// Set for each replacement that PosixAbandonUnfinishedFiles found open: it is
 // never put in place after that, named or not.
 volatile sig_atomic_t g_abandoned[MaxHandles];
 
@@ -77,26 +80,9 @@ void SetPending(int slot, bool on) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
-OpenFile* Lookup(HostHandle h) {
-  if (h < 0 || h >= MaxHandles || !g_files[h].used) return nullptr;
-  return &g_files[h];
-}
-
-int FreeSlot() {
-  for (int i = 0; i < MaxHandles; ++i)
-    if (!g_files[i].used) return i;
-  return -1;
-}
-
-// The state that a guarded replacement's target must still be in at the
-// commit (see PosixReplaceGuard), per handle.
-HostFileState g_guard[MaxHandles];
-bool g_guarded[MaxHandles];
-
 void Release(int slot) {
-  g_files[slot] = OpenFile{false, -1, 0, 0, false, 0, 0};
+  g_files.Release(slot);
   g_abandoned[slot] = 0;
-  g_guarded[slot] = false;
 }
 
 int OpenRetrying(const char* path, int flags, mode_t perms) {
@@ -134,6 +120,31 @@ int CheckLinksForRoot(const char* native) {
   return PosixCheckLinkOwners(native);
 }
 
+// What stat found at a path (st only when exists), for the rules of
+// host_kit/open_rules.h. The DOS read-only attribute is a file without any
+// write permission.
+FoundFile Found(bool exists, const struct stat& st) {
+  if (!exists) return FoundFile{false, false, false, false};
+  return FoundFile{true, S_ISDIR(st.st_mode), !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode), (st.st_mode & 0222) == 0};
+}
+
+// The errno of a refusal, which the report shows.
+int ErrnoOf(OpenRefusal refusal) {
+  switch (refusal) {
+    case OpenRefusal::Directory:
+      return EISDIR;
+    case OpenRefusal::Device:
+      return PosixNotRegularFile;
+    case OpenRefusal::ReadOnly:
+      return EACCES;
+    case OpenRefusal::Exists:
+      return EEXIST;
+    case OpenRefusal::None:
+      break;
+  }
+  return 0;
+}
+
 // The step at which a path's resolution failed.
 PosixStep StepOf(const PosixResolved& r) {
   return r.listing ? PosixStep::Listing : r.inDirectory ? PosixStep::Directory : PosixStep::Open;
@@ -142,7 +153,7 @@ PosixStep StepOf(const PosixResolved& r) {
 // What every open and replacement starts with: a free handle slot, and the
 // native path of path, its links checked for root. 0 or the DOS error.
 uint16_t PrepareOpen(const Str& path, int* slot, char* native) {
-  *slot = FreeSlot();
+  *slot = g_files.FreeSlot();
   if (*slot < 0) return PosixFail(EMFILE, PosixStep::Open);
   const PosixResolved r = PosixResolvePath(path, native);
   if (r.error != 0) return PosixFail(r.error, StepOf(r));
@@ -151,12 +162,9 @@ uint16_t PrepareOpen(const Str& path, int* slot, char* native) {
 }
 
 // The name of a replacement's temporary file while it has one (see
-// replacement_name.h), for this process and attempt.
+// host_kit/replacement_name.h), for this process and attempt.
 bool TempName(char* temp, const char* target, int attempt) {
-  char suffix[ReplacementSuffixCapacity];
-  ReplacementSuffix(static_cast<uint32_t>(getpid()), attempt, suffix);
-  const int k = snprintf(temp, PosixPathCapacity, "%s%s", target, suffix);
-  return k >= 0 && static_cast<size_t>(k) < PosixPathCapacity;
+  return ReplacementName(target, static_cast<uint32_t>(getpid()), attempt, temp, PosixPathCapacity);
 }
 
 // Gives the unnamed new file of slot its temporary name beside the target,
@@ -271,32 +279,32 @@ int StateOf(const char* native, HostFileState* out) {
   if (stat(native, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
   out->exists = true;
   out->volume = static_cast<uint64_t>(st.st_dev);
-  out->file = static_cast<uint64_t>(st.st_ino);
+  out->fileId = static_cast<uint64_t>(st.st_ino);
   out->size = static_cast<uint64_t>(st.st_size);
-  out->written = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+  out->lastWriteTime = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
   return 0;
 }
 
 // A guarded replacement whose target is no longer in the guarded state (or
 // whose state cannot be learnt) must not be put in place.
 bool TargetChanged(int slot) {
-  if (!g_guarded[slot]) return false;
-  HostFileState now;
-  return StateOf(g_targetPath[slot], &now) != 0 || !SameFileState(now, g_guard[slot]);
+  return g_files[slot].guard.TargetChanged([slot](HostFileState* now) { return StateOf(g_targetPath[slot], now); });
 }
 
 // The old file of a guarded replacement, opened before the last look at it,
 // so that it can still be read once no name leads to it; -1 without a guard
 // or an old file.
 int OpenGuardedOld(int slot) {
-  if (!g_guarded[slot] || !g_guard[slot].exists) return -1;
+  const ReplaceGuard& guard = g_files[slot].guard;
+  if (!guard.on || !guard.unchanged.exists) return -1;
   return OpenRetrying(g_targetPath[slot], O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
 }
 
 bool IsGuardedFile(int fd, int slot) {
   struct stat st;
-  return fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_dev) == g_guard[slot].volume &&
-         static_cast<uint64_t>(st.st_ino) == g_guard[slot].file;
+  const HostFileState& unchanged = g_files[slot].guard.unchanged;
+  return fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_dev) == unchanged.volume &&
+         static_cast<uint64_t>(st.st_ino) == unchanged.fileId;
 }
 
 // How long a commit waits for another one in the same directory, in
@@ -404,35 +412,27 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   struct stat named;
   const bool viaLink = root && lstat(native, &named) == 0 && S_ISLNK(named.st_mode);
 
-  const bool creating = create != HostCreate::OpenExisting;
   const bool createNew = create == HostCreate::CreateNew;
-  // The DOS read-only attribute is a file without any write permission; it
-  // holds for every user, root included, and is checked before the open so
-  // that a truncating open never reaches the file.
+  // The file is looked at before the open, so that a creating open never
+  // reaches a read-only file and none reaches a pipe or device (reading one
+  // would wait for a writer or never end, as /dev/zero; opening a device
+  // may act on it).
   struct stat st;
   const bool existed = stat(native, &st) == 0;
-  if (existed) {
-    if (S_ISDIR(st.st_mode)) return PosixFail(EISDIR, PosixStep::Open);
-    // A pipe, device or socket is no board file: reading one would wait for
-    // a writer or never end (/dev/zero), and opening a device may act on it.
-    if (!S_ISREG(st.st_mode)) return PosixFail(PosixNotRegularFile, PosixStep::Open);
-    if ((creating || access != 0) && (st.st_mode & 0222) == 0) return PosixFail(EACCES, PosixStep::Open);
-    if (createNew) return PosixFail(EEXIST, PosixStep::Open);
-  } else if (errno != ENOENT) {
-    return PosixFail(errno, PosixStep::Open);
-  }
+  if (!existed && errno != ENOENT) return PosixFail(errno, PosixStep::Open);
+  const OpenRefusal refusal = RefuseOpen(Found(existed, st), create, access);
+  if (refusal != OpenRefusal::None) return PosixFail(ErrnoOf(refusal), PosixStep::Open);
 
   // Non-blocking, so that a pipe put in the file's place since the check
   // above does not hold the open up; the descriptor is checked and made
   // blocking again below.
   int flags = O_CLOEXEC | O_NONBLOCK;
-  if (creating) {
-    // Creating always gives read/write, as DOS does (and a read-only
-    // truncating open is undefined here).
+  if (createNew) {
+    // Creating always gives read/write, as DOS does.
     if (access == 0) access = 2;
     // O_EXCL also refuses a name that some other process created since the
     // check above, and a symbolic link of that name.
-    flags |= O_CREAT | (createNew ? O_EXCL : O_TRUNC);
+    flags |= O_CREAT | O_EXCL;
   }
   flags |= access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
   if (root && !viaLink) flags |= O_NOFOLLOW;
@@ -440,7 +440,7 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   if (fd < 0 && errno == ELOOP && root && !viaLink) return PosixFail(PosixForeignLink, PosixStep::Open);
   // With O_CREAT a missing name is created, so ENOENT means its directory is
   // missing.
-  if (fd < 0) return PosixFail(errno, creating ? PosixStep::Directory : PosixStep::Open);
+  if (fd < 0) return PosixFail(errno, createNew ? PosixStep::Directory : PosixStep::Open);
   struct stat opened;
   int e = 0;
   if (fstat(fd, &opened) != 0) {
@@ -460,18 +460,18 @@ uint16_t PosixOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle*
     return PosixFail(e, PosixStep::Open);
   }
 
-  g_files[slot] = OpenFile{true, fd, access, static_cast<uint8_t>(mode & 0x70), false, 0, 0};
+  g_files[slot] = OpenFile{fd, access, static_cast<uint8_t>(mode & 0x70), false, 0, 0, {}};
+  *out = g_files.Take(slot);
   if (createNew) {
     strcpy(g_newFilePath[slot], native);  // both PosixPathCapacity bytes
     SetPending(slot, true);
   }
-  *out = slot;
   return 0;
 }
 
 uint16_t PosixRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
   *got = 0;
-  OpenFile* f = Lookup(h);
+  OpenFile* f = g_files.Lookup(h);
   if (f == nullptr) return PosixFail(EBADF, PosixStep::Read);
   // DOS refuses to read a handle opened for writing only with "access
   // denied"; the system's EBADF would mean a handle that does not exist.
@@ -487,7 +487,7 @@ uint16_t PosixRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
 }
 
 uint16_t PosixWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
-  OpenFile* f = Lookup(h);
+  OpenFile* f = g_files.Lookup(h);
   if (f == nullptr) return PosixFail(EBADF, PosixStep::Write);
   if (f->access == 0) return PosixFail(EACCES, PosixStep::Write);  // as PosixRead
   while (n > 0) {
@@ -510,7 +510,7 @@ uint16_t PosixWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
 }
 
 uint16_t PosixSeek(HostHandle h, uint64_t pos) {
-  OpenFile* f = Lookup(h);
+  OpenFile* f = g_files.Lookup(h);
   if (f == nullptr) return PosixFail(EBADF, PosixStep::Read);
   off_t to;
   if (!ToOffset(pos, &to)) return PosixFail(EOVERFLOW, PosixStep::Read);
@@ -520,7 +520,7 @@ uint16_t PosixSeek(HostHandle h, uint64_t pos) {
 }
 
 uint16_t PosixClose(HostHandle h) {
-  OpenFile* f = Lookup(h);
+  OpenFile* f = g_files.Lookup(h);
   if (f == nullptr) return PosixFail(EBADF, PosixStep::Write);
   if (f->replacing) {
     DropReplacement(h);
@@ -555,13 +555,9 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
   struct stat st;
   const bool exists = lstat(target, &st) == 0;
   if (!exists && errno != ENOENT) return PosixFail(errno, PosixStep::Open);
-  if (exists) {
-    if (S_ISDIR(st.st_mode)) return PosixFail(EISDIR, PosixStep::Open);
-    // A device, pipe or socket is no text file to replace; renaming over it
-    // would destroy it.
-    if (!S_ISREG(st.st_mode)) return PosixFail(PosixNotRegularFile, PosixStep::Open);
-    if ((st.st_mode & 0222) == 0) return PosixFail(EACCES, PosixStep::Open);  // read-only
-  }
+  // Renaming over a device, pipe or socket would destroy it.
+  const OpenRefusal refusal = RefuseReplacement(Found(exists, st));
+  if (refusal != OpenRefusal::None) return PosixFail(ErrnoOf(refusal), PosixStep::Open);
   char dir[PosixPathCapacity];
   const size_t nameAt = PosixSplitPath(target, dir);
   if (target[nameAt] == 0) return PosixFail(ENOENT, PosixStep::Open);  // "NAME\" that is no directory
@@ -582,7 +578,8 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
   }
   if (fd < 0) return PosixFail(errno, PosixStep::Directory);
   if (named) SetPending(slot, true);
-  g_files[slot] = OpenFile{true, fd, 1, 0, true, 0, 0};
+  g_files[slot] = OpenFile{fd, 1, 0, true, 0, 0, {}};
+  g_files.Take(slot);
 
   if (exists) {
     int bad = CopyOwnerAndMode(fd, st);
@@ -597,7 +594,7 @@ uint16_t PosixReplaceBegin(const Str& path, HostHandle* out) {
 }
 
 uint16_t PosixReplaceCommit(HostHandle h) {
-  OpenFile* f = Lookup(h);
+  OpenFile* f = g_files.Lookup(h);
   if (f == nullptr || !f->replacing) return PosixFail(EBADF, PosixStep::Write);
   if (g_abandoned[h] != 0) {
     DropReplacement(h);
@@ -634,7 +631,7 @@ uint16_t PosixReplaceCommit(HostHandle h) {
     close(dirFd);
     return HostFileChanged;
   }
-  const uint64_t oldEnd = g_guard[h].size;
+  const uint64_t oldEnd = g_files[h].guard.unchanged.size;
   // A new file without a name yet gets one beside the log, for the rename.
   int e = g_pending[h] != 0 ? 0 : NameUnnamed(h);
   const int closed = CloseDescriptor(f->fd);
@@ -667,7 +664,7 @@ uint16_t PosixReplaceCommit(HostHandle h) {
 }
 
 void PosixReplaceAbort(HostHandle h) {
-  OpenFile* f = Lookup(h);
+  OpenFile* f = g_files.Lookup(h);
   if (f == nullptr) return;
   if (f->replacing) {
     DropReplacement(h);
@@ -687,11 +684,7 @@ uint16_t PosixFileState(const Str& path, HostFileState* out) {
 }
 
 uint16_t PosixReplaceGuard(HostHandle h, const HostFileState& unchanged) {
-  OpenFile* f = Lookup(h);
-  if (f == nullptr || !f->replacing) return PosixFail(EBADF, PosixStep::Write);
-  g_guard[h] = unchanged;
-  g_guarded[h] = true;
-  return 0;
+  return GuardReplacement(g_files, h, unchanged) ? 0 : PosixFail(EBADF, PosixStep::Write);
 }
 
 // The scratch file has no name from its first moment (O_TMPFILE), or loses
@@ -699,7 +692,7 @@ uint16_t PosixReplaceGuard(HostHandle h, const HostFileState& unchanged) {
 // ends in any way, a SIGKILL included. It lives in $TMPDIR, or /tmp.
 uint16_t PosixScratchFile(HostHandle* out) {
   *out = NoHostHandle;
-  const int slot = FreeSlot();
+  const int slot = g_files.FreeSlot();
   if (slot < 0) return PosixFail(EMFILE, PosixStep::Open);
   const char* dir = getenv("TMPDIR");
   if (dir == nullptr || *dir == 0) dir = "/tmp";
@@ -712,15 +705,15 @@ uint16_t PosixScratchFile(HostHandle* out) {
     if (fd >= 0) unlink(name);
   }
   if (fd < 0) return PosixFail(errno, PosixStep::Directory);
-  g_files[slot] = OpenFile{true, fd, 2, 0, false, 0, 0};
-  *out = slot;
+  g_files[slot] = OpenFile{fd, 2, 0, false, 0, 0, {}};
+  *out = g_files.Take(slot);
   return 0;
 }
 
-void PosixAbandonReplacements() {
+void PosixAbandonUnfinishedFiles() {
   const int savedErrno = errno;  // a signal handler must leave errno as it was
   for (int i = 0; i < MaxHandles; ++i) {
-    if (g_files[i].used && g_files[i].replacing) g_abandoned[i] = 1;
+    if (g_files.Taken(i) && g_files[i].replacing) g_abandoned[i] = 1;
     if (g_pending[i] == 0) continue;
     unlink(g_newFilePath[i]);
     SetPending(i, false);

@@ -44,7 +44,7 @@ HostScratchFileEntry PosixScratchFile;
 /// file made by a CreateNew open whose handle is not closed yet; no
 /// replacement is committed after it. Only async-signal-safe calls: it also
 /// runs from signal handlers.
-void PosixAbandonReplacements();
+void PosixAbandonUnfinishedFiles();
 
 // Early writeback of a replacement (writeback_posix.cpp).
 /// Starts syncing the data of file descriptor fd written so far, in the

@@ -71,7 +71,7 @@ Str PosixCurrentDirectory() {
 void PosixReport(const Str& text) { PosixConsoleReport(text); }
 
 void PosixExit(uint8_t code) {
-  PosixAbandonReplacements();
+  PosixAbandonUnfinishedFiles();
   PosixConsoleFinish();
   _exit(code);
 }

@@ -145,7 +145,7 @@ void PutConsole(uint8_t byte, uint8_t attr) {
 // Ctrl-C, Ctrl-Break, a closed window, a logoff: the program ends as the
 // system says, leaving the console's colours and no temporary file behind.
 BOOL WINAPI OnControl(DWORD) {
-  Win32AbandonFiles(false);
+  Win32AbandonUnfinishedFiles(/*closeHandles=*/false);
   if (g_isConsole) SetConsoleTextAttribute(g_out, g_originalAttr);
   return FALSE;
 }

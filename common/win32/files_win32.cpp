@@ -2,52 +2,29 @@
 // Windows file handles, with the board's sharing modes enforced by the
 // system, and the safe replacement through which CALLERS.LOG is rewritten
 // without ever being lost.
-#include "../replacement_name.h"
+#include "../host_kit/handle_table.h"
+#include "../host_kit/open_rules.h"
+#include "../host_kit/replace_guard.h"
+#include "../host_kit/replacement_name.h"
 #include "host_win32.h"
 #include "paths_win32.h"
 
 namespace {
 
-// The handle table. A HostHandle is an index into it.
-constexpr int MaxHandles = 16;
-
+// The handle table (host_kit/handle_table.h): a HostHandle is the index of
+// its slot.
 struct HostFile {
-  bool used;
-  HANDLE h;
+  HANDLE h = INVALID_HANDLE_VALUE;
   uint8_t access;    // 0 read, 1 write, 2 read/write
   bool replacing;    // from replaceBegin and not yet committed
   bool unfinished;   // a file made by a CreateNew open, until it is closed
   bool armed;        // the system deletes the file when its handle closes
   wchar_t temp[Win32PathCapacity];    // the new file (temporary or unfinished)
   wchar_t target[Win32PathCapacity];  // the file a replacement takes the place of
+  ReplaceGuard guard;  // the state the target must still be in at the commit (Win32ReplaceGuard)
 };
 
-HostFile g_files[MaxHandles];
-
-// The state that a guarded replacement's target must still be in at the
-// commit (see Win32ReplaceGuard), per handle.
-HostFileState g_guard[MaxHandles];
-bool g_guarded[MaxHandles];
-
-HostFile* Lookup(HostHandle h) {
-  if (h < 0 || h >= MaxHandles || !g_files[h].used) return nullptr;
-  return &g_files[h];
-}
-
-int FreeSlot() {
-  for (int i = 0; i < MaxHandles; ++i)
-    if (!g_files[i].used) return i;
-  return -1;
-}
-
-void Release(int slot) {
-  HostFile& f = g_files[slot];
-  f.used = false;
-  f.h = INVALID_HANDLE_VALUE;
-  f.replacing = f.unfinished = f.armed = false;
-  f.temp[0] = f.target[0] = 0;
-  g_guarded[slot] = false;
-}
+HandleTable<HostFile, 16> g_files;
 
 // A new file (a replacement's temporary file, or one made by a CreateNew
 // open) is marked for deletion as soon as it exists: whatever way the program
@@ -70,7 +47,7 @@ void DropNewFile(int slot) {
   }
   // A file that could not be marked goes by its name.
   if (!gone) DeleteFileW(f.temp);
-  Release(slot);
+  g_files.Release(slot);
 }
 
 // The state of the file at a full path, from a handle of its own that asks
@@ -92,18 +69,16 @@ DWORD StateOf(const wchar_t* path, HostFileState* out) {
   if (e != 0) return e;
   out->exists = true;
   out->volume = info.dwVolumeSerialNumber;
-  out->file = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  out->fileId = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
   out->size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
-  out->written = static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
+  out->lastWriteTime = static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
   return 0;
 }
 
 // A guarded replacement whose target is no longer in the guarded state (or
 // whose state cannot be learnt) must not be put in place.
 bool TargetChanged(int slot) {
-  if (!g_guarded[slot]) return false;
-  HostFileState now;
-  return StateOf(g_files[slot].target, &now) != 0 || !SameFileState(now, g_guard[slot]);
+  return g_files[slot].guard.TargetChanged([slot](HostFileState* now) { return StateOf(g_files[slot].target, now); });
 }
 
 // The DOS sharing modes (bits 4-6 of the open mode) as the processes that
@@ -159,17 +134,6 @@ DWORD ReadSecurity(const wchar_t* path) {
   if (!GetSecurityDescriptorControl(g_security.sd, &control, &revision)) return GetLastError();
   g_security.copy = (control & SE_DACL_PRESENT) != 0 && (control & SE_DACL_PROTECTED) != 0;
   return 0;
-}
-
-// The target's path with the suffix of a new file (replacement_name.h) for
-// process pid and attempt.
-bool TempName(wchar_t* out, const wchar_t* target, DWORD pid, int attempt) {
-  out[0] = 0;
-  char suffix[ReplacementSuffixCapacity];
-  wchar_t tail[ReplacementSuffixCapacity];
-  const int n = ReplacementSuffix(pid, attempt, suffix);
-  for (int i = 0; i <= n; ++i) tail[i] = static_cast<wchar_t>(suffix[i]);  // ASCII
-  return Win32Append(out, target) && Win32Append(out, tail);
 }
 
 // How long a commit waits for another one in the same directory, in
@@ -248,31 +212,30 @@ uint16_t Win32Open(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   uint8_t access = mode & 7;
   DWORD share = 0;
   if (access > 2 || !ShareFlags((mode >> 4) & 7, &share)) return Win32Fail(ERROR_INVALID_ACCESS, Win32Step::Open);
-  const int slot = FreeSlot();
+  const int slot = g_files.FreeSlot();
   if (slot < 0) return Win32Fail(ERROR_TOO_MANY_OPEN_FILES, Win32Step::Open);
   HostFile& f = g_files[slot];
 
   const DWORD pathError = Win32FullPath(path, f.temp);
   if (pathError != 0) return Win32Fail(pathError, Win32Step::Open);
 
-  const bool creating = create != HostCreate::OpenExisting;
   const bool createNew = create == HostCreate::CreateNew;
-  // The DOS read-only attribute holds for everybody, administrators
-  // included, and is checked before the open, so that a truncating open never
-  // reaches the file.
+  // The file is looked at before the open, so that a creating open never
+  // reaches a read-only file; a device shows only once it is open (below).
   const DWORD attrs = GetFileAttributesW(f.temp);
-  if (attrs != INVALID_FILE_ATTRIBUTES) {
-    if (attrs & FILE_ATTRIBUTE_DIRECTORY) return Win32Fail(ERROR_ACCESS_DENIED, Win32Step::Open);
-    if ((creating || access != 0) && (attrs & FILE_ATTRIBUTE_READONLY))
-      return Win32Fail(ERROR_ACCESS_DENIED, Win32Step::Open);
-    if (createNew) return Win32Fail(ERROR_FILE_EXISTS, Win32Step::Open);
-  }
+  const bool found = attrs != INVALID_FILE_ATTRIBUTES;
+  const OpenRefusal refusal =
+      RefuseOpen(FoundFile{found, found && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0, false,
+                           found && (attrs & FILE_ATTRIBUTE_READONLY) != 0},
+                 create, access);
+  if (refusal != OpenRefusal::None)
+    return Win32Fail(refusal == OpenRefusal::Exists ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED, Win32Step::Open);
 
   // Creating always gives read/write, as DOS does.
-  if (creating && access == 0) access = 2;
+  if (createNew && access == 0) access = 2;
   DWORD desired = access == 0 ? GENERIC_READ : access == 1 ? GENERIC_WRITE : GENERIC_READ | GENERIC_WRITE;
   if (createNew) desired |= DELETE;  // to take back the deletion mark at the close
-  const DWORD disposition = createNew ? CREATE_NEW : creating ? CREATE_ALWAYS : OPEN_EXISTING;
+  const DWORD disposition = createNew ? CREATE_NEW : OPEN_EXISTING;
   HANDLE h = CreateFileW(f.temp, desired, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Win32FailLast(Win32Step::Open);
   // A device or pipe (a name such as CON or \\.\pipe\x) is no board file:
@@ -282,20 +245,19 @@ uint16_t Win32Open(const Str& path, HostCreate create, uint8_t mode, HostHandle*
     return Win32Fail(ERROR_ACCESS_DENIED, Win32Step::Open);
   }
 
-  f.used = true;
   f.h = h;
   f.access = access;
   f.replacing = false;
   f.unfinished = createNew;
   f.armed = createNew && SetDeleteOnClose(h, true);
   if (!createNew) f.temp[0] = 0;
-  *out = slot;
+  *out = g_files.Take(slot);
   return 0;
 }
 
 uint16_t Win32Read(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
   *got = 0;
-  HostFile* f = Lookup(h);
+  HostFile* f = g_files.Lookup(h);
   if (f == nullptr) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Read);
   if (want == 0) return 0;
   DWORD n = 0;
@@ -309,7 +271,7 @@ uint16_t Win32Read(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
 }
 
 uint16_t Win32Write(HostHandle h, const uint8_t* buf, uint32_t n) {
-  HostFile* f = Lookup(h);
+  HostFile* f = g_files.Lookup(h);
   if (f == nullptr) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Write);
   while (n > 0) {
     DWORD k = 0;
@@ -323,7 +285,7 @@ uint16_t Win32Write(HostHandle h, const uint8_t* buf, uint32_t n) {
 }
 
 uint16_t Win32Seek(HostHandle h, uint64_t pos) {
-  HostFile* f = Lookup(h);
+  HostFile* f = g_files.Lookup(h);
   if (f == nullptr) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Read);
   // Windows counts positions in a signed 64-bit number.
   if (pos > static_cast<uint64_t>(INT64_MAX)) return Win32Fail(ERROR_NEGATIVE_SEEK, Win32Step::Read);
@@ -334,7 +296,7 @@ uint16_t Win32Seek(HostHandle h, uint64_t pos) {
 }
 
 uint16_t Win32Close(HostHandle h) {
-  HostFile* f = Lookup(h);
+  HostFile* f = g_files.Lookup(h);
   if (f == nullptr) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Write);
   if (f->replacing) {
     DropNewFile(h);
@@ -349,7 +311,7 @@ uint16_t Win32Close(HostHandle h) {
   const bool ok = CloseHandle(f->h) != 0;
   const DWORD e = ok ? 0 : GetLastError();
   if (!ok && f->unfinished) DeleteFileW(f->temp);
-  Release(h);
+  g_files.Release(h);
   return ok ? 0 : Win32Fail(e, Win32Step::Write);
 }
 
@@ -363,7 +325,7 @@ uint16_t Win32Close(HostHandle h) {
 // case it has on the disk.
 uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
-  const int slot = FreeSlot();
+  const int slot = g_files.FreeSlot();
   if (slot < 0) return Win32Fail(ERROR_TOO_MANY_OPEN_FILES, Win32Step::Open);
   HostFile& f = g_files[slot];
 
@@ -386,10 +348,10 @@ uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
     DWORD e = 0;
     if (!GetFileInformationByHandle(old, &info)) {
       e = GetLastError();
-    } else if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-      e = ERROR_ACCESS_DENIED;
-    } else if (GetFileType(old) != FILE_TYPE_DISK) {
-      // A device is no text file to replace.
+    } else if (RefuseReplacement(FoundFile{true, (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                                           GetFileType(old) != FILE_TYPE_DISK,
+                                           (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0}) !=
+               OpenRefusal::None) {
       e = ERROR_ACCESS_DENIED;
     } else {
       attrs = info.dwFileAttributes & KeptAttributes;
@@ -413,7 +375,7 @@ uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
   HANDLE h = INVALID_HANDLE_VALUE;
   DWORD e = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt <= ReplacementAttempts && h == INVALID_HANDLE_VALUE; ++attempt) {
-    if (!TempName(f.temp, f.target, pid, attempt)) {
+    if (!ReplacementName(f.target, pid, attempt, f.temp, Win32PathCapacity)) {
       e = ERROR_FILENAME_EXCED_RANGE;
       break;
     }
@@ -425,10 +387,10 @@ uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
     }
   }
   if (h == INVALID_HANDLE_VALUE) {
-    Release(slot);
+    g_files.Release(slot);
     return Win32Fail(e, Win32Step::Open);
   }
-  f.used = true;
+  g_files.Take(slot);
   f.h = h;
   f.access = 1;
   f.replacing = true;
@@ -446,7 +408,7 @@ uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
 }
 
 uint16_t Win32ReplaceCommit(HostHandle h) {
-  HostFile* f = Lookup(h);
+  HostFile* f = g_files.Lookup(h);
   if (f == nullptr || !f->replacing) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Write);
   // Everything that can still fail without harm comes before the old file
   // goes: the new file on the disk, then kept, then closed.
@@ -478,18 +440,18 @@ uint16_t Win32ReplaceCommit(HostHandle h) {
     DropNewFile(h);
     return Win32Fail(e, Win32Step::Write);
   }
-  Release(h);
+  g_files.Release(h);
   return 0;
 }
 
 void Win32ReplaceAbort(HostHandle h) {
-  HostFile* f = Lookup(h);
+  HostFile* f = g_files.Lookup(h);
   if (f == nullptr) return;
   if (f->replacing || f->unfinished) {
     DropNewFile(h);
   } else {
     CloseHandle(f->h);
-    Release(h);
+    g_files.Release(h);
   }
 }
 
@@ -502,11 +464,7 @@ uint16_t Win32FileState(const Str& path, HostFileState* out) {
 }
 
 uint16_t Win32ReplaceGuard(HostHandle h, const HostFileState& unchanged) {
-  HostFile* f = Lookup(h);
-  if (f == nullptr || !f->replacing) return Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Write);
-  g_guard[h] = unchanged;
-  g_guarded[h] = true;
-  return 0;
+  return GuardReplacement(g_files, h, unchanged) ? 0 : Win32Fail(ERROR_INVALID_HANDLE, Win32Step::Write);
 }
 
 // The scratch file is made in the directory Windows names for temporary
@@ -515,7 +473,7 @@ uint16_t Win32ReplaceGuard(HostHandle h, const HostFileState& unchanged) {
 // when the program ends in any way.
 uint16_t Win32ScratchFile(HostHandle* out) {
   *out = NoHostHandle;
-  const int slot = FreeSlot();
+  const int slot = g_files.FreeSlot();
   if (slot < 0) return Win32Fail(ERROR_TOO_MANY_OPEN_FILES, Win32Step::Open);
   HostFile& f = g_files[slot];
   wchar_t dir[MAX_PATH + 1];
@@ -529,23 +487,22 @@ uint16_t Win32ScratchFile(HostHandle* out) {
     DeleteFileW(f.temp);
     return e;
   }
-  f.used = true;
   f.h = h;
   f.access = 2;
   f.replacing = f.unfinished = f.armed = false;
   f.temp[0] = 0;
-  *out = slot;
+  *out = g_files.Take(slot);
   return 0;
 }
 
-void Win32AbandonFiles(bool closeHandles) {
+void Win32AbandonUnfinishedFiles(bool closeHandles) {
   // A marked file goes with its handle, when the process ends at the latest.
   // One that could not be marked is deleted by name: a replacement's
   // temporary file, opened sharing deletion, at once; a file made by a
   // CreateNew open once its handle is closed.
-  for (int i = 0; i < MaxHandles; ++i) {
+  for (int i = 0; i < g_files.MaxHandles; ++i) {
     HostFile& f = g_files[i];
-    if (!f.used || !(f.replacing || f.unfinished) || f.armed) continue;
+    if (!g_files.Taken(i) || !(f.replacing || f.unfinished) || f.armed) continue;
     if (closeHandles && f.h != INVALID_HANDLE_VALUE) {
       CloseHandle(f.h);
       f.h = INVALID_HANDLE_VALUE;

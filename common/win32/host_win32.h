@@ -41,7 +41,7 @@ HostScratchFileEntry Win32ScratchFile;
 /// Throws away every replacement not committed and every new file not yet
 /// closed. Also runs on the console's control-handler thread, which must not
 /// close the handles that the program's own thread may be using.
-void Win32AbandonFiles(bool closeHandles);
+void Win32AbandonUnfinishedFiles(bool closeHandles);
 
 // Console (console_win32.cpp).
 HostConsoleStartEntry Win32ConsoleStart;

@@ -41,7 +41,7 @@ Str Win32CurrentDirectory() {
 void Win32Report(const Str& text) { Win32ConsoleReport(text); }
 
 void Win32Exit(uint8_t code) {
-  Win32AbandonFiles(true);
+  Win32AbandonUnfinishedFiles(/*closeHandles=*/true);
   Win32ConsoleFinish();
   ExitProcess(code);
 }

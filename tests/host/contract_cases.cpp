@@ -451,7 +451,7 @@ void FileStateTellsEachChange() {
   Append("CALLERS.LOG", "line two\r\n");
   const HostFileState appended = StateOf("CALLERS.LOG");
   CONTRACT_EQ(appended.size, 20);
-  CONTRACT_EQ(appended.file, first.file);
+  CONTRACT_EQ(appended.fileId, first.fileId);
   CONTRACT_EQ(appended.volume, first.volume);
   CONTRACT_CHECK(!SameFileState(appended, first));
 
@@ -462,7 +462,7 @@ void FileStateTellsEachChange() {
   CONTRACT_EQ(g_host.close(h), 0);
   const HostFileState over = StateOf("CALLERS.LOG");
   CONTRACT_EQ(over.size, appended.size);
-  CONTRACT_CHECK(over.written != appended.written);
+  CONTRACT_CHECK(over.lastWriteTime != appended.lastWriteTime);
 
   // Another file of the same bytes in its place, at once.
   CONTRACT_EQ(g_host.replaceBegin(P("CALLERS.LOG"), &h), 0);
@@ -471,11 +471,11 @@ void FileStateTellsEachChange() {
   const HostFileState other = StateOf("CALLERS.LOG");
   CONTRACT_EQ(other.size, over.size);
   if (g_contractHost.fileIdentity) {
-    CONTRACT_CHECK(other.file != over.file);
+    CONTRACT_CHECK(other.fileId != over.fileId);
     CONTRACT_CHECK(!SameFileState(other, over));
   } else {
     ContractNote("no file identity: another file of the same size and time is not told apart");
-    CONTRACT_EQ(other.file, 0);
+    CONTRACT_EQ(other.fileId, 0);
     CONTRACT_EQ(other.volume, 0);
   }
 }

@@ -37,9 +37,6 @@ void Describe(CallText& t, HostCreate c) {
     case HostCreate::OpenExisting:
       t.create = "existing";
       break;
-    case HostCreate::CreateOrTruncate:
-      t.create = "truncate";
-      break;
     case HostCreate::CreateNew:
       t.create = "new";
       break;

@@ -1,5 +1,8 @@
 #include "memory_files.h"
 
+#include "host_kit/open_rules.h"
+#include "host_kit/replace_guard.h"
+
 #include <functional>
 #include <set>
 #include <utility>
@@ -14,8 +17,7 @@ struct OpenFile {
   uint64_t pos;
   bool replacing;       // a replacement: writes go to pending
   std::string pending;  // the new content of a replacement
-  bool guarded = false;  // committed only while the file is still as guard says
-  HostFileState guard{false, 0, 0, 0, 0};
+  ReplaceGuard guard{};  // committed only while the file is still as it says
   bool scratch = false;  // a scratch file: its bytes in pending, of no path
 };
 
@@ -96,12 +98,17 @@ uint16_t MemOpen(const Str& path, HostCreate create, uint8_t mode, HostHandle* o
   std::string p = PathOf(path);
   if (p.empty()) return Fail(FileNotFound, "No such file or directory");
   if (g_open.size() >= MaxHandles) return Fail(TooManyOpenFiles, "Too many open files");
-  int access = mode & 7;
-  bool wantsWrite = access == 1 || access == 2 || create != HostCreate::OpenExisting;
-  bool exists = g_files.count(p) != 0;
+  const uint8_t access = mode & 7;
+  const bool exists = g_files.count(p) != 0;
   if (!exists && create == HostCreate::OpenExisting) return Fail(FileNotFound, "No such file or directory");
-  if (exists && wantsWrite && g_readOnly.count(p)) return Fail(AccessDenied, "Permission denied");
-  if (exists && create == HostCreate::CreateNew) return Fail(FileExists, "File exists");
+  switch (RefuseOpen(FoundFile{exists, false, false, exists && g_readOnly.count(p) != 0}, create, access)) {
+    case OpenRefusal::None:
+      break;
+    case OpenRefusal::Exists:
+      return Fail(FileExists, "File exists");
+    default:
+      return Fail(AccessDenied, "Permission denied");
+  }
   if (create != HostCreate::OpenExisting) g_files[p].clear();
   *out = NewHandle(OpenFile{p, access == 0 || access == 2, access == 1 || access == 2, 0, false, ""});
   return 0;
@@ -154,7 +161,9 @@ uint16_t MemReplaceBegin(const Str& path, HostHandle* out) {
   if (uint16_t e = Planned(MemoryCall::ReplaceBegin)) return e;
   std::string p = PathOf(path);
   if (p.empty()) return Fail(FileNotFound, "No such file or directory");
-  if (g_files.count(p) && g_readOnly.count(p)) return Fail(AccessDenied, "Permission denied");
+  const bool exists = g_files.count(p) != 0;
+  if (RefuseReplacement(FoundFile{exists, false, false, exists && g_readOnly.count(p) != 0}) != OpenRefusal::None)
+    return Fail(AccessDenied, "Permission denied");
   if (g_open.size() >= MaxHandles) return Fail(TooManyOpenFiles, "Too many open files");
   *out = NewHandle(OpenFile{p, false, true, 0, true, ""});
   return 0;
@@ -191,8 +200,7 @@ uint16_t MemReplaceGuard(HostHandle h, const HostFileState& unchanged) {
   if (uint16_t e = Planned(MemoryCall::ReplaceGuard)) return e;
   OpenFile* f = Find(h);
   if (f == nullptr || !IsReplacement(*f)) return Fail(InvalidHandle, "Bad file descriptor");
-  f->guarded = true;
-  f->guard = unchanged;
+  f->guard.Set(unchanged);
   return 0;
 }
 
@@ -200,7 +208,11 @@ uint16_t MemReplaceCommit(HostHandle h) {
   OpenFile* f = Find(h);
   uint16_t e = Planned(MemoryCall::ReplaceCommit);
   if (f == nullptr || !IsReplacement(*f)) return e != 0 ? e : Fail(InvalidHandle, "Bad file descriptor");
-  if (e == 0 && f->guarded && !SameFileState(StateOf(f->path), f->guard)) return HostFileChanged;
+  const auto now = [f](HostFileState* state) {
+    *state = StateOf(f->path);
+    return 0;
+  };
+  if (e == 0 && f->guard.TargetChanged(now)) return HostFileChanged;
   if (e == 0) {
     g_files[f->path] = f->pending;
     g_identity[f->path] = g_nextIdentity++;

@@ -1,7 +1,7 @@
 // The name of a replacement's new file: what ReplacementSuffix writes is what
 // ReplacementOwner recognises, for every process id and attempt, and nothing
 // else counts.
-#include "replacement_name.h"
+#include "host_kit/replacement_name.h"
 
 #include <string>
 

@@ -77,7 +77,7 @@ TEST_F(CreateNewPosix, TheExitRemovesAnUnfinishedNewFile) {
   ASSERT_EQ(g_host.close(done), 0);
   ASSERT_EQ(g_host.open(S("half.dat"), HostCreate::CreateNew, 2, &unfinished), 0);
   ASSERT_EQ(WriteThroughHost(unfinished, "ha"), 0);
-  PosixAbandonReplacements();
+  PosixAbandonUnfinishedFiles();
   EXPECT_FALSE(Present("half.dat"));
   EXPECT_EQ(FileBytes("done.dat"), "whole");
   EXPECT_EQ(g_host.close(unfinished), 0);  // the handle is still given back

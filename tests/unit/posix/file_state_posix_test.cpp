@@ -64,7 +64,7 @@ TEST_F(FileStatePosix, AFileRenamedIntoPlaceIsAnotherFile) {
   const HostFileState renamed = State("callers.log");
   EXPECT_EQ(renamed.size, first.size);
   EXPECT_EQ(renamed.volume, first.volume);
-  EXPECT_NE(renamed.file, first.file);
+  EXPECT_NE(renamed.fileId, first.fileId);
 }
 
 TEST_F(FileStatePosix, ALineWrittenIntoTheOldFileJustAfterTheRenameIsKept) {

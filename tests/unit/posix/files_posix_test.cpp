@@ -38,7 +38,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 constexpr HostCreate Existing = HostCreate::OpenExisting;
-constexpr HostCreate Create = HostCreate::CreateOrTruncate;
+constexpr HostCreate Create = HostCreate::CreateNew;
 
 // A DOS path as the programs pass it; every path here fits a Str.
 Str P(const std::string& text) {
@@ -211,8 +211,7 @@ TEST_F(FilesPosix, BadHandlesTellTheSystemsDetail) {
   }
 }
 
-TEST_F(FilesPosix, ReadWriteSeekAndTruncate) {
-  PutFile("data.dat", "a much longer old content");
+TEST_F(FilesPosix, ReadWriteAndSeek) {
   HostHandle h = NoHostHandle;
   // Created with access "read": the handle reads and writes all the same.
   ASSERT_EQ(g_host.open(P("data.dat"), Create, 0, &h), 0);
@@ -289,15 +288,14 @@ TEST_F(FilesPosix, NamesIgnoreAsciiCase) {
   for (const Case& c : cases) EXPECT_EQ(ReadThroughHost(c.path), c.content) << c.path;
 }
 
-TEST_F(FilesPosix, CreateUsesAnExistingCaseVariant) {
+TEST_F(FilesPosix, CreateFindsAnExistingCaseVariant) {
   ASSERT_EQ(mkdir("BBS", 0755), 0);
   PutFile("BBS/CALLERS.LOG", "old log");
   HostHandle h = NoHostHandle;
-  ASSERT_EQ(g_host.open(P("bbs\\callers.log"), Create, 0, &h), 0);
-  EXPECT_EQ(WriteThroughHost(h, "new"), 0);
-  EXPECT_EQ(g_host.close(h), 0);
+  // The file is there in capitals: no second one is made beside it.
+  EXPECT_EQ(g_host.open(P("bbs\\callers.log"), Create, 0, &h), 80);
   EXPECT_EQ(ListDirectory("BBS"), Names{"CALLERS.LOG"});
-  EXPECT_EQ(FileBytes("BBS/CALLERS.LOG"), "new");
+  EXPECT_EQ(FileBytes("BBS/CALLERS.LOG"), "old log");
 
   // A new file takes the name as the program wrote it.
   ASSERT_EQ(g_host.open(P("bbs\\Status.Dat"), Create, 0x42, &h), 0);
@@ -544,7 +542,7 @@ TEST_F(FilesPosix, AbandonRemovesPendingTemps) {
   ASSERT_EQ(g_host.open(P("new.dat"), HostCreate::CreateNew, 2, &c), 0);
   EXPECT_EQ(WriteThroughHost(a, "new"), 0);
   EXPECT_EQ(ListDirectory("."), (Names{"CALLERS.LOG", "new.dat"}));
-  PosixAbandonReplacements();
+  PosixAbandonUnfinishedFiles();
   EXPECT_EQ(ListDirectory("."), Names{"CALLERS.LOG"});
   // The handles still have to be given back; the old file survives that.
   EXPECT_NE(g_host.replaceCommit(a), 0);
@@ -621,7 +619,7 @@ TEST_F(FilesPosix, AbandonWorksFromASignalHandler) {
         if (g_host.replaceBegin(P("callers.log"), &h) != 0) _exit(1);
         if (WriteThroughHost(h, "half") != 0) _exit(2);
         signal(SIGTERM, [](int) {
-          PosixAbandonReplacements();
+          PosixAbandonUnfinishedFiles();
           _exit(7);
         });
         raise(SIGTERM);

@@ -1,17 +1,20 @@
 // The name a replacement's new file has beside the file it is to replace
 // (CALLERS.LOG while the programs rewrite it), and how a leftover of one is
-// told from every other file: the rule for every host that names its new
-// files this way (POSIX, Windows).
+// told from every other file: the one home of that rule for every host.
 //
-// The new file is "<name>.~rewrite-<pid>~.tmp", or
+// On a host with long names (POSIX, Windows) the new file is "<name>.~rewrite-<pid>~.tmp", or
 // "<name>.~rewrite-<pid>-<attempt>~.tmp" when that name is taken, the pid being
 // the writing process's id (no leading zero) and the attempt 1 to 99. A run
 // killed in the instant before its rename can leave such a file; a later run
 // removes it once its process is gone. Only a name of exactly this form
 // counts: the tag "~rewrite-" is no name a person gives a file, whereas a
 // sysop's own "CALLERS.LOG.20261221.tmp" is, and stays.
+//
+// On a host of 8.3 names (DOS) it is the first part of the name and the
+// extension "$$$": CALLERS.LOG is replaced through CALLERS.$$$.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 /// Room for the longest suffix and its NUL.
@@ -91,3 +94,26 @@ constexpr uint32_t ReplacementOwner(const char* entry, const char* name) {
     if (*p != *t) return 0;
   return *p == 0 ? static_cast<uint32_t>(pid) : 0;
 }
+
+/// The path of the new file that replaces target (both NUL-terminated, in
+/// the host's characters): target followed by the suffix of process pid at
+/// attempt, into out, which holds capacity characters with the NUL. false
+/// when the name does not fit.
+template <typename Char>
+bool ReplacementName(const Char* target, uint32_t pid, int attempt, Char* out, size_t capacity) {
+  char suffix[ReplacementSuffixCapacity];
+  const int n = ReplacementSuffix(pid, attempt, suffix);
+  size_t length = 0;
+  while (target[length] != 0) ++length;
+  if (length + static_cast<size_t>(n) >= capacity) return false;
+  for (size_t i = 0; i < length; ++i) out[i] = target[i];
+  for (int i = 0; i <= n; ++i) out[length + static_cast<size_t>(i)] = static_cast<Char>(suffix[i]);  // ASCII
+  return true;
+}
+
+/// The 8.3 form: the path of the new file that replaces target (its
+/// directory, the first part of its name up to 8 characters, ".$$$") into
+/// out, which holds capacity bytes with the NUL, as target does. false when
+/// target names no file (it ends in "\" or ":", or its name starts
+/// with ".") or the name does not fit.
+bool ShortReplacementName(const char* target, char* out, int capacity);
