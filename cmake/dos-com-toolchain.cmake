@@ -11,10 +11,9 @@ set(CMAKE_ASM_COMPILER_TARGET i386-unknown-none)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # -m16: 32-bit instructions that run in real mode (with operand and address
-# size prefixes), for any CPU from the 386 on. Freestanding: no C or C++
-# library; the few headers the sources use come from dos-com/include.
+# size prefixes), for any CPU from the 386 on. No C or C++ library: the few
+# headers the sources use come from dos-com/include (the freestanding flags
+# are those of cmake/compile-flags.cmake, given by dos-com/CMakeLists.txt).
 set(BOARD_DOS_CPU_FLAGS "-m16 -march=i386 -mregparm=3 -fno-pic -fomit-frame-pointer")
-set(CMAKE_CXX_FLAGS_INIT
-    "${BOARD_DOS_CPU_FLAGS} -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics \
--fno-asynchronous-unwind-tables -fno-stack-protector -nostdinc++ -nostdlibinc")
+set(CMAKE_CXX_FLAGS_INIT "${BOARD_DOS_CPU_FLAGS} -nostdinc++ -nostdlibinc")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")

@@ -133,7 +133,7 @@ class NeedDebianPackagesTest(unittest.TestCase):
     def built(self, log):
         return [line for line in log if not line.startswith(("apt-get", "sudo"))]
 
-    BUILD = ["check-freestanding", "cmake -S . -B build -DBOARD_TESTS=ON"]
+    BUILD = ["check-freestanding", "cmake -S . -B build -DBOARD_TESTS=ON -DBOARD_WERROR=ON"]
 
     def test_nothing_missing_installs_nothing(self):
         code, err, log = self.run_tests(NEEDED, uid=1000)
