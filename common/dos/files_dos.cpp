@@ -342,8 +342,8 @@ uint16_t DosSeek(HostHandle h, uint64_t pos) {
   if (pos > MaxPosition) return Outcome(SeekError);
   DosRegs r = Regs(0x4200);
   r.bx = static_cast<uint32_t>(h);
-  r.cx = pos >> 16;
-  r.dx = pos & 0xFFFF;
+  r.cx = static_cast<uint32_t>(pos >> 16);
+  r.dx = static_cast<uint32_t>(pos & 0xFFFF);
   uint16_t e = Call(r);
   Replacement* p = PendingFor(h);
   if (e == 0 && p != nullptr) p->at = static_cast<uint32_t>(pos);

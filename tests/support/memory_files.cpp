@@ -124,7 +124,8 @@ uint16_t MemRead(HostHandle h, uint8_t* buf, uint32_t want, uint32_t* got) {
   const uint64_t left = f->pos < c.size() ? c.size() - f->pos : 0;
   uint32_t n = left < want ? static_cast<uint32_t>(left) : want;
   if (g_readChunk != 0 && n > g_readChunk) n = g_readChunk;
-  for (uint32_t i = 0; i < n; ++i) buf[i] = static_cast<uint8_t>(c[f->pos + i]);
+  const size_t from = static_cast<size_t>(f->pos);  // below c.size(), so it fits
+  for (uint32_t i = 0; i < n; ++i) buf[i] = static_cast<uint8_t>(c[from + i]);
   f->pos += n;
   *got = n;
   return 0;
@@ -136,8 +137,12 @@ uint16_t MemWrite(HostHandle h, const uint8_t* buf, uint32_t n) {
   if (f == nullptr) return Fail(InvalidHandle, "Bad file descriptor");
   if (!f->canWrite) return Fail(AccessDenied, "Permission denied");
   std::string& c = ContentOf(*f);
-  if (c.size() < f->pos + n) c.resize(f->pos + n, '\0');
-  for (uint32_t i = 0; i < n; ++i) c[f->pos + i] = static_cast<char>(buf[i]);
+  // A file held in memory ends where this machine's memory does (a 32-bit
+  // machine's string cannot reach 4 GiB).
+  if (f->pos + n > c.max_size()) return Fail(NotEnoughMemory, "Cannot allocate memory");
+  const size_t from = static_cast<size_t>(f->pos);
+  if (c.size() < from + n) c.resize(from + n, '\0');
+  for (uint32_t i = 0; i < n; ++i) c[from + i] = static_cast<char>(buf[i]);
   f->pos += n;
   return 0;
 }
