@@ -153,21 +153,21 @@ uint32_t ScreenAttributeSequence(uint8_t attr, uint8_t* out) {
 
 namespace {
 
-// Goes from the attribute the terminal shows to attr with an SGR of only what
-// differs: blink on (5) or off (25), the foreground, the background. No
-// other attribute is ever set, so nothing else needs a reset.
-void EmitAttributeChange(ScreenModel& s, uint8_t attr) {
-  if (!s.attrKnown) {
-    EmitAttribute(s, attr);
-    return;
-  }
-  const uint8_t was = s.shownAttr;
-  EmitText(s, "\x1b[");
+// The SGR that goes from attribute was to attr with only what differs: blink
+// on (5) or off (25), the foreground, the background. No other attribute is
+// ever set, so nothing else needs a reset. Into out; returns its length.
+constexpr uint32_t AttributeChangeMax = 16;
+
+uint32_t AttributeChangeSequence(uint8_t was, uint8_t attr, uint8_t* out) {
+  uint32_t n = 0;
+  out[n++] = Escape;
+  out[n++] = '[';
   bool first = true;
-  auto part = [&](unsigned code) {
-    if (!first) Emit(s, ';');
+  auto part = [&](unsigned code) {  // the codes have one or two digits
+    if (!first) out[n++] = ';';
     first = false;
-    EmitNumber(s, code);
+    if (code >= 10) out[n++] = static_cast<uint8_t>('0' + code / 10);
+    out[n++] = static_cast<uint8_t>('0' + code % 10);
   };
   if ((was ^ attr) & 0x80) part(attr & 0x80 ? 5 : 25);
   if ((was ^ attr) & 0x0F) {
@@ -177,7 +177,38 @@ void EmitAttributeChange(ScreenModel& s, uint8_t attr) {
     part(ForegroundCode(attr));
   }
   if ((was ^ attr) & 0x70) part(BackgroundCode(attr));
-  Emit(s, 'm');
+  out[n++] = 'm';
+  return n;
+}
+
+// The changes made lately, each kept by its two attributes: a run of the
+// programs goes between a handful of colours, over and over.
+struct KnownChange {
+  uint32_t key;  // 0x10000 | was << 8 | attr; 0 when the entry is empty
+  uint32_t len;
+  uint8_t bytes[AttributeChangeMax];
+};
+KnownChange g_changes[64];
+
+// Goes from the attribute the terminal shows to attr (AttributeChangeSequence).
+void EmitAttributeChange(ScreenModel& s, uint8_t attr) {
+  if (!s.attrKnown) {
+    EmitAttribute(s, attr);
+    return;
+  }
+  const uint8_t was = s.shownAttr;
+  const uint32_t key = 0x10000u | static_cast<uint32_t>(was) << 8 | attr;
+  KnownChange& change = g_changes[(was * 37u + attr) & 63];
+  if (change.key != key) {
+    change.len = AttributeChangeSequence(was, attr, change.bytes);
+    change.key = key;
+  }
+  if (s.outLen + AttributeChangeMax <= ScreenOutputSize) {
+    __builtin_memcpy(s.out + s.outLen, change.bytes, AttributeChangeMax);
+    s.outLen += change.len;
+  } else {
+    for (uint32_t i = 0; i < change.len; ++i) Emit(s, change.bytes[i]);
+  }
   s.sgrSent = true;
   s.shownAttr = attr;
 }

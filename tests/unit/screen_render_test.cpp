@@ -514,6 +514,50 @@ TEST(ScreenRender, PrintableLinesTakenWholeShowWhatByteByByteShows) {
   EXPECT_GT(taken, 20000);  // most lines are taken whole, so the whole path is what was compared
 }
 
+// The SGR from one attribute to another, worked out here from the rule:
+// blink on (5) or off (25), normal intensity (22) when a bright foreground
+// becomes a dim one, the foreground, the background, each only when it
+// changes.
+std::string ExpectedChange(uint8_t was, uint8_t attr) {
+  if (was == attr) return "";
+  auto ansi = [](int dos) { return (dos & 1) << 2 | (dos & 2) | (dos & 4) >> 2; };
+  std::string parts;
+  auto part = [&](int code) { parts += (parts.empty() ? "" : ";") + std::to_string(code); };
+  if ((was ^ attr) & 0x80) part(attr & 0x80 ? 5 : 25);
+  if ((was ^ attr) & 0x0F) {
+    if ((was & 0x08) && !(attr & 0x08)) part(22);
+    part((attr & 0x08 ? 90 : 30) + ansi(attr & 7));
+  }
+  if ((was ^ attr) & 0x70) part(40 + ansi((attr >> 4) & 7));
+  return "\x1b[" + parts + "m";
+}
+
+// The change from one attribute to another is the same bytes whichever
+// changes the terminal made before it: every pair of attributes, taken
+// twice in two orders.
+TEST(ScreenRender, AnAttributeChangeIsTheSameWhateverChangesCameBefore) {
+  auto s = std::make_unique<ScreenModel>();
+  auto change = [&](uint8_t was, uint8_t attr) {
+    ScreenStart(*s, T);
+    ScreenPut(*s, 'a', was);
+    s->outLen = 0;
+    ScreenPut(*s, 'b', attr);
+    return std::string(reinterpret_cast<const char*>(s->out), s->outLen);
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (uint32_t k = 0; k < 65536; ++k) {
+      const uint32_t pair = round == 0 ? k : (k * 40503u) & 0xFFFF;  // another order
+      const auto was = static_cast<uint8_t>(pair >> 8);
+      const auto attr = static_cast<uint8_t>(pair);
+      ASSERT_EQ(change(was, attr), ExpectedChange(was, attr) + "b") << pair;
+      // Right after a change to the same attribute from one that differs in
+      // its blink and background.
+      const auto other = static_cast<uint8_t>(was ^ 0xC0);
+      ASSERT_EQ(change(other, attr), ExpectedChange(other, attr) + "b") << pair;
+    }
+  }
+}
+
 TEST(ScreenRender, PlainReportLineIsNotWrapped) {
   auto s = std::make_unique<ScreenModel>();
   ScreenStart(*s, P);
