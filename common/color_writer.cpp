@@ -9,7 +9,7 @@
 #include "console.h"
 #include "text_helpers.h"
 
-const PaletteEntry ColorPalette[10] = {
+constexpr PaletteEntry ColorPalette[10] = {
     {0, 10, false},  // "0"
     {0, 7, false},   // "1"
     {0, 15, false},  // "2"
@@ -51,9 +51,22 @@ struct Runs {
 
 // The attribute of a palette entry: what SetBackground(background), then
 // SetForeground(foreground, with 128 for the blink) make of any attribute.
-[[gnu::always_inline]] inline uint8_t AttributeOf(const PaletteEntry& entry) {
+[[gnu::always_inline]] constexpr uint8_t AttributeOf(const PaletteEntry& entry) {
   return static_cast<uint8_t>((entry.blink ? 0x80 : 0) | (entry.background & 0x07) << 4 | (entry.foreground & 0x0F));
 }
+
+// AttributeOf each entry of the palette.
+struct Attributes {
+  uint8_t of[10];
+};
+
+constexpr Attributes AttributesOfPalette() {
+  Attributes a{};
+  for (int k = 0; k < 10; ++k) a.of[k] = AttributeOf(ColorPalette[k]);
+  return a;
+}
+
+constexpr Attributes PaletteAttributes = AttributesOfPalette();
 
 // The palette index a selector chooses, or -1.
 int PaletteIndex(uint8_t selector) {
@@ -78,17 +91,38 @@ void AddErasedDot(Runs& runs, uint8_t& attr) {
   Add(runs, run, n, attr);
 }
 
+// Where the codes of a text start: found by looking for byte 3, or given by
+// a caller that put them there. Next(i) is the first at or after i, l when
+// there is none.
+struct ScannedCodes {
+  const uint8_t* text;
+  int l;
+  int Next(int i) const { return i + CountBefore(text + i, l - i, ColorCodeByte); }
+};
+
+struct KnownCodes {
+  const uint8_t* at;
+  int count;
+  int l;
+  int k;
+  int Next(int i) {
+    while (k < count && at[k] < i) ++k;
+    return k < count && at[k] < l ? at[k] : l;
+  }
+};
+
 // The characters between the codes are shown in runs straight from the text,
 // one run for each stretch between two codes; every character keeps the
 // attribute it would have shown one by one with. attr is the attribute in
 // force, before and after.
-void AddColored(Runs& runs, uint8_t& attr, const uint8_t* text, int l) {
+template <typename Codes>
+void AddColored(Runs& runs, uint8_t& attr, const uint8_t* text, int l, Codes codes) {
   uint8_t state = AttributeOf({0, 7, false});
   AddErasedDot(runs, attr);
   int from = 0;  // the first character not shown yet
   int i = 0;
   while (i < l) {
-    i += CountBefore(text + i, l - i, ColorCodeByte);
+    i = codes.Next(i);
     if (i == l) break;
     AddRun(runs, attr, state, text + from, i - from);
     if (i + 1 == l) {  // a code cut off at the end ends the text
@@ -96,7 +130,7 @@ void AddColored(Runs& runs, uint8_t& attr, const uint8_t* text, int l) {
       break;
     }
     int k = PaletteIndex(text[i + 1]);
-    if (k >= 0) state = AttributeOf(ColorPalette[k]);
+    if (k >= 0) state = PaletteAttributes.of[k];
     i += 2;
     from = i;
   }
@@ -104,16 +138,19 @@ void AddColored(Runs& runs, uint8_t& attr, const uint8_t* text, int l) {
   AddErasedDot(runs, attr);
 }
 
-void ShowColored(const uint8_t* text, int l, bool endLine) {
+template <typename Codes>
+void ShowColored(const uint8_t* text, int l, bool endLine, Codes codes) {
   static const uint8_t crlf[2] = {CarriageReturn, LineFeed};
   Runs runs;
   runs.count = 0;
   uint8_t attr = TextAttr;
-  AddColored(runs, attr, text, l);
+  AddColored(runs, attr, text, l, codes);
   TextAttr = attr;  // the colours stay as the text left them, before the line ends
   if (endLine) Add(runs, crlf, 2, attr);
   WriteRuns(runs.run, runs.count);
 }
+
+void ShowColored(const uint8_t* text, int l, bool endLine) { ShowColored(text, l, endLine, ScannedCodes{text, l}); }
 
 }  // namespace
 
@@ -124,3 +161,7 @@ void WriteColored(const uint8_t* text, int l) { ShowColored(text, l, false); }
 void WriteColoredLine(const Str& text) { WriteColoredLine(text.ch, Length(text)); }
 
 void WriteColoredLine(const uint8_t* text, int l) { ShowColored(text, l, true); }
+
+void WriteColoredLine(const uint8_t* text, int l, const uint8_t* codesAt, int codes) {
+  ShowColored(text, l, true, KnownCodes{codesAt, codes, l, 0});
+}

@@ -34,3 +34,7 @@ void WriteColored(const uint8_t* text, int n);
 void WriteColoredLine(const Str& text);
 /// WriteColoredLine of the n characters at text (n at most 255).
 void WriteColoredLine(const uint8_t* text, int n);
+/// WriteColoredLine of a text whose colour codes start at codesAt[0..codes)
+/// (ascending; those at n or past it are cut off), byte 3 standing nowhere
+/// else in it: the same line, the text not searched for its codes.
+void WriteColoredLine(const uint8_t* text, int n, const uint8_t* codesAt, int codes);

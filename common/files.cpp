@@ -62,6 +62,7 @@ void ResetText(TextFile& f, const Str& path) {
   f.writeError = 0;
   f.pos = 0;
   f.count = 0;
+  f.textEndAt = -1;
   f.filePos = 0;
   f.name = path;
 }
@@ -77,6 +78,7 @@ int Peek(TextFile& f, int k) {
       f.pos = 0;
       f.count = n;
     }
+    f.textEndAt = -1;
     uint32_t got = 0;
     uint16_t code = g_host.read(f.handle, f.buf + f.count,
                                 static_cast<uint32_t>(TextBufferSize - f.count), &got);
@@ -102,11 +104,12 @@ int LineEndHere(TextFile& f) {
 // How many bytes from the read position on, up to end, come before the
 // first that ends the text (26) or may be, or begin, a line end: CR, and in a
 // file with LF line ends LF too. One search per such byte, not a test per
-// byte.
-int RunLength(const TextFile& f, int end) {
+// byte; the one for byte 26 runs once over what the buffer holds, not once
+// per line.
+int RunLength(TextFile& f, int end) {
   const uint8_t* from = f.buf + f.pos;
-  int n = CountBefore(from, end - f.pos, 13);
-  n = CountBefore(from, n, 26);
+  if (f.textEndAt < f.pos) f.textEndAt = f.pos + CountBefore(from, f.count - f.pos, 26);
+  int n = CountBefore(from, (f.textEndAt < end ? f.textEndAt : end) - f.pos, 13);
   if (f.lfLines) n = CountBefore(from, n, 10);
   return n;
 }
@@ -223,6 +226,7 @@ void OpenTextForReading(TextFile& f, const Str& path) {
   const bool stop = g_automaticStop;
   g_automaticStop = true;
   DetectLineEnds(f);
+  f.textEndAt = -1;
   g_automaticStop = stop;
 }
 
@@ -245,6 +249,7 @@ void RewindText(TextFile& f) {
   f.filePos = 0;
   StopIfFailed(g_host.seek(f.handle, 0), "ReadText", f.name);
   DetectLineEnds(f);
+  f.textEndAt = -1;
 }
 
 void ReplaceTextFile(TextFile& f, const Str& path) {
@@ -393,6 +398,7 @@ void SeekTextFile(TextFile& f, uint64_t pos) {
   if (!f.isOpen) return;
   if (f.writing) FlushText(f);
   f.pos = f.count = 0;
+  f.textEndAt = -1;
   f.filePos = pos;
   StopIfFailed(g_host.seek(f.handle, pos), f.writing ? "WriteText" : "ReadText", f.name);
 }

@@ -57,6 +57,9 @@ struct TextFile {
                         // never put in place
   int pos;         // next unread byte in buf
   int count;       // bytes held in buf
+  int textEndAt;   // reading: buf[pos..textEndAt) holds no byte 26, and at
+                   // textEndAt stands a 26 or the end of what buf holds;
+                   // below pos when that is not known
   uint64_t filePos;  // where in the file the host's next read or write goes
   uint8_t buf[TextBufferSize];
   Str name;        // the path as given, for the report

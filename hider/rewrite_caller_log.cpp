@@ -89,6 +89,13 @@ LineCodes LineCodesOf(const HiderConfig& c) {
           LineCodeOf(c.Column7Color), LineCodeOf(c.CallNumberColor)};
 }
 
+// Where a caller line's codes start once they are in, for the colour writer,
+// which then need not look for them: count -1 when they are not known.
+struct CodePlaces {
+  uint8_t at[5];
+  int count;
+};
+
 Str Widen(const LineCode& code) {
   Str t;
   t.len = code.len;
@@ -97,9 +104,7 @@ Str Widen(const LineCode& code) {
 }
 
 bool StartsWith(const uint8_t* s, int n, const char* text, int length) {
-  for (int i = 0; i < length; ++i)
-    if (i >= n || s[i] != static_cast<uint8_t>(text[i])) return false;
-  return true;
+  return n >= length && __builtin_memcmp(s, text, static_cast<size_t>(length)) == 0;
 }
 
 // Puts the colour codes in front of the columns and rewrites the baud texts,
@@ -111,8 +116,10 @@ bool StartsWith(const uint8_t* s, int n, const char* text, int length) {
 // then the first 100 characters of the pieces in order, built in one pass.
 // A shorter line gets codes appended at its end, each after the ones before
 // it, and goes through the insertions one by one. True when a baud text was
-// rewritten.
-bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k) {
+// rewritten. places gets where the codes start (the line holds no other
+// byte 3: its own codes were taken out as it was read), for a long line.
+bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k, CodePlaces& places) {
+  places.count = -1;
   const int l = Length(line);
   const uint8_t* s = line.ch;
   const bool newUser = l >= 73 && StartsWith(s + 63, l - 63, "<New User>", 10);
@@ -138,7 +145,9 @@ bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k)
   // characters at the end, which gives what cutting it after each piece does.
   uint8_t out[CallerLogLineLength + 48];
   int n = 0;
+  places.count = 0;
   auto code = [&](const LineCode& c) {
+    places.at[places.count++] = static_cast<uint8_t>(n);
     __builtin_memcpy(out + n, c.ch, sizeof c.ch);
     n += c.len;
   };
@@ -227,8 +236,9 @@ void NoteNewLogTail(const Str& title, uint64_t endMarkerAt) {
 // neither a rule character nor the end marker, so that a log this program
 // wrote reads back as its caller lines alone. The filter looks at the line
 // with its colour codes in place. The codes are made once per run.
-bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& codes, const HiderConfig& c) {
-  const bool baudRewritten = ColorCallerLine(line, codes);
+bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& codes, const HiderConfig& c,
+                       CodePlaces& places) {
+  const bool baudRewritten = ColorCallerLine(line, codes, places);
   if (!KeepCallerLine(line, c)) return false;
   if (baudRewritten) ++g_hider.LogBaudTexts;
   return true;
@@ -237,7 +247,8 @@ bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& 
 }  // namespace
 
 bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
-  return RewriteCallerLine(line, LineCodesOf(c), c);
+  CodePlaces places;
+  return RewriteCallerLine(line, LineCodesOf(c), c, places);
 }
 
 namespace {
@@ -251,11 +262,16 @@ void WriteCallerLogLines(const HiderConfig& c) {
     for (int i = 0; i < g_hider.CallerLogLineCount; ++i) {
       if (g_hider.CallerLogFirstLine + i < 4) continue;
       ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[i];
-      if (!RewriteCallerLine(line, codes, c)) continue;
+      CodePlaces places;
+      if (!RewriteCallerLine(line, codes, c, places)) continue;
       ++g_hider.LogCallerLines;
       WriteText(g_newLog, line.ch, Length(line));
       EndLine(g_newLog);
-      WriteColoredLine(line.ch, Length(line));
+      if (places.count >= 0) {
+        WriteColoredLine(line.ch, Length(line), places.at, places.count);
+      } else {
+        WriteColoredLine(line.ch, Length(line));
+      }
     }
     if (AtFileEnd(g_oldLog)) break;
     ReadCallerLogLines(g_oldLog);

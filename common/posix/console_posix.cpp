@@ -336,8 +336,10 @@ void PosixConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
   EnsureStarted();
   CheckAttribute();
   if (g_screen.mode == ScreenMode::Plain) {
-    // A file or pipe shows no colours: a run of glyphs goes straight into
-    // the row, any other through the model byte by byte.
+    // A file or pipe shows no colours: a line of printable ASCII goes out in
+    // one step, a run of glyphs straight into the row, any other through the
+    // model byte by byte.
+    if (ScreenTakePrintableLine(g_screen, runs, count)) return;
     for (uint32_t r = 0; r < count; ++r)
       if (!ScreenTakeGlyphs(g_screen, runs[r].bytes, runs[r].n)) Put(runs[r].bytes, runs[r].n, 0);
     return;

@@ -6,6 +6,7 @@
 
 #include "../board_bytes.h"
 #include "../cp437.h"
+#include "../host.h"
 
 namespace {
 
@@ -146,21 +147,21 @@ uint32_t ScreenAttributeSequence(uint8_t attr, uint8_t* out) {
 
 namespace {
 
-// Goes from the attribute the terminal shows to attr with an SGR of only what
-// differs: blink on (5) or off (25), the foreground, the background. No
-// other attribute is ever set, so nothing else needs a reset.
-void EmitAttributeChange(ScreenModel& s, uint8_t attr) {
-  if (!s.attrKnown) {
-    EmitAttribute(s, attr);
-    return;
-  }
-  const uint8_t was = s.shownAttr;
-  EmitText(s, "\x1b[");
+// The SGR that goes from attribute was to attr with only what differs: blink
+// on (5) or off (25), the foreground, the background. No other attribute is
+// ever set, so nothing else needs a reset. Into out; returns its length.
+constexpr uint32_t AttributeChangeMax = 16;
+
+uint32_t AttributeChangeSequence(uint8_t was, uint8_t attr, uint8_t* out) {
+  uint32_t n = 0;
+  out[n++] = Escape;
+  out[n++] = '[';
   bool first = true;
-  auto part = [&](unsigned code) {
-    if (!first) Emit(s, ';');
+  auto part = [&](unsigned code) {  // the codes have one or two digits
+    if (!first) out[n++] = ';';
     first = false;
-    EmitNumber(s, code);
+    if (code >= 10) out[n++] = static_cast<uint8_t>('0' + code / 10);
+    out[n++] = static_cast<uint8_t>('0' + code % 10);
   };
   if ((was ^ attr) & 0x80) part(attr & 0x80 ? 5 : 25);
   if ((was ^ attr) & 0x0F) {
@@ -170,7 +171,38 @@ void EmitAttributeChange(ScreenModel& s, uint8_t attr) {
     part(ForegroundCode(attr));
   }
   if ((was ^ attr) & 0x70) part(BackgroundCode(attr));
-  Emit(s, 'm');
+  out[n++] = 'm';
+  return n;
+}
+
+// The changes made lately, each kept by its two attributes: a run of the
+// programs goes between a handful of colours, over and over.
+struct KnownChange {
+  uint32_t key;  // 0x10000 | was << 8 | attr; 0 when the entry is empty
+  uint32_t len;
+  uint8_t bytes[AttributeChangeMax];
+};
+KnownChange g_changes[64];
+
+// Goes from the attribute the terminal shows to attr (AttributeChangeSequence).
+void EmitAttributeChange(ScreenModel& s, uint8_t attr) {
+  if (!s.attrKnown) {
+    EmitAttribute(s, attr);
+    return;
+  }
+  const uint8_t was = s.shownAttr;
+  const uint32_t key = 0x10000u | static_cast<uint32_t>(was) << 8 | attr;
+  KnownChange& change = g_changes[(was * 37u + attr) & 63];
+  if (change.key != key) {
+    change.len = AttributeChangeSequence(was, attr, change.bytes);
+    change.key = key;
+  }
+  if (s.outLen + AttributeChangeMax <= ScreenOutputSize) {
+    __builtin_memcpy(s.out + s.outLen, change.bytes, AttributeChangeMax);
+    s.outLen += change.len;
+  } else {
+    for (uint32_t i = 0; i < change.len; ++i) Emit(s, change.bytes[i]);
+  }
   s.sgrSent = true;
   s.shownAttr = attr;
 }
@@ -478,6 +510,57 @@ bool ScreenTakeGlyphs(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
   }
   s.column = static_cast<uint8_t>(s.column + n);
   s.rowTouched = true;
+  return true;
+}
+
+bool ScreenTakePrintableLine(ScreenModel& s, const ConsoleRun* runs, uint32_t count) {
+  if (s.mode != ScreenMode::Plain || s.column != 0 || s.rowTouched || count == 0 || !ScreenHasRoom(s)) return false;
+  const ConsoleRun& end = runs[count - 1];
+  if (end.n != 2 || end.bytes[0] != CarriageReturn || end.bytes[1] != LineFeed) return false;
+  // The row goes straight into the output buffer, the runs one after the
+  // other, and is then looked at once: every glyph of the runs is in it, so
+  // the row holds printable ASCII only when they all do, and those glyphs
+  // are their own UTF-8 bytes. An erased dot puts a blank where the next
+  // glyph lands, which that glyph writes over; one after the last glyph is a
+  // trailing blank, left out of the row. Bytes written past the row are
+  // written over by the next output.
+  uint8_t* out = s.out + s.outLen;
+  uint32_t column = 0;
+  for (uint32_t r = 0; r + 1 < count; ++r) {
+    const uint8_t* bytes = runs[r].bytes;
+    const uint32_t n = runs[r].n;
+    uint8_t* to = out + column;
+    if (n >= 8) {
+      if (column + n >= ScreenWidth) return false;
+      // Words that overlap at the end: none read past the run.
+      for (uint32_t i = 0; i + 8 < n; i += 8) __builtin_memcpy(to + i, bytes + i, 8);
+      __builtin_memcpy(to + n - 8, bytes + n - 8, 8);
+    } else if (n >= 4) {
+      uint32_t head, tail;
+      __builtin_memcpy(&head, bytes, 4);
+      if (n == 4 && head == ErasedDotWord) {
+        if (column >= ScreenWidth - 1) return false;
+        *to = ' ';
+        continue;
+      }
+      if (column + n >= ScreenWidth) return false;
+      __builtin_memcpy(&tail, bytes + n - 4, 4);
+      __builtin_memcpy(to, &head, 4);
+      __builtin_memcpy(to + n - 4, &tail, 4);
+    } else {
+      if (column + n >= ScreenWidth) return false;
+      for (uint32_t i = 0; i < n; ++i) to[i] = bytes[i];
+    }
+    column += n;
+  }
+  uint32_t i = 0;
+  for (; i + 8 <= column; i += 8)
+    if (NotPrintableAscii(Word(out + i))) return false;
+  for (; i < column; ++i)
+    if (out[i] < 0x20 || out[i] >= 0x7F) return false;
+  while (column > 0 && out[column - 1] == ' ') --column;
+  out[column] = '\n';
+  s.outLen += column + 1;
   return true;
 }
 

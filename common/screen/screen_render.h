@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+struct ConsoleRun;
+
 constexpr int ScreenWidth = 80;
 constexpr uint32_t ScreenOutputSize = 65536;
 /// The most bytes that one step (a byte shown, the glyphs up to a row's end,
@@ -69,6 +71,15 @@ uint32_t ScreenWrite(ScreenModel& s, const uint8_t* bytes, uint32_t n, uint8_t a
 /// with the row as ScreenWrite would leave it. Otherwise (and on a terminal)
 /// false, nothing changed: the bytes are for ScreenWrite.
 bool ScreenTakeGlyphs(ScreenModel& s, const uint8_t* bytes, uint32_t n);
+
+/// Plain, the row empty (first column, nothing put in it): takes
+/// runs[0..count) in one step when they make one line of printable ASCII
+/// short of the row's last column: each run but the last holds bytes 32-126
+/// only, or is an erased dot, and the last is CR LF, and the output buffer
+/// has room for the row. True, with the row output and the next one started
+/// blank, as ScreenTakeGlyphs of the runs one by one would leave it.
+/// Otherwise (and on a terminal) false, nothing changed.
+bool ScreenTakePrintableLine(ScreenModel& s, const ConsoleRun* runs, uint32_t count);
 
 /// Blanks the screen in attr, cursor top left (plain: starts a new empty row,
 /// nothing is output).

@@ -235,6 +235,47 @@ TEST_F(ColorConsole, AColoredLineShowsWhatWriteColoredAndEndLineShowInOneConsole
   }
 }
 
+TEST_F(ColorConsole, ALineWhoseCodesAreGivenShowsWhatOneSearchedForThemShows) {
+  // Texts of codes anywhere (one at the very end, cut off; two in a row;
+  // selectors of every kind), the places given as the caller-line build
+  // gives them, also places cut off past the text's end.
+  uint32_t seed = 99;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::string text;
+    uint8_t places[40];
+    int count = 0;
+    const int n = static_cast<int>(next() % 120);
+    while (static_cast<int>(text.size()) < n) {
+      if (next() % 6 == 0 && count < 38) {
+        places[count++] = static_cast<uint8_t>(text.size());
+        text += '\x03';
+        const uint32_t selector = next() % 4 ? '0' + next() % 12 : next() % 16;
+        if (next() % 10) text += static_cast<char>(selector == 3 ? 4 : selector);  // byte 3 only at the places
+      } else {
+        text += static_cast<char>(next() % 3 ? 'a' + next() % 26 : 4 + next() % 250);
+      }
+    }
+    int l = static_cast<int>(text.size());
+    if (l > 0 && next() % 3 == 0) l = static_cast<int>(next() % l);  // cut, codes past the end given
+    SCOPED_TRACE(::testing::Message() << "trial " << trial);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    TextAttr = Encode(Color{12, 5, true});
+    ClearRecordedConsole();
+    WriteColoredLine(bytes, l);
+    const std::string searched = Cells(0, RecordedConsole().size());
+    const uint8_t attrSearched = TextAttr;
+    TextAttr = Encode(Color{12, 5, true});
+    ClearRecordedConsole();
+    WriteColoredLine(bytes, l, places, count);
+    ASSERT_EQ(Cells(0, RecordedConsole().size()), searched);
+    ASSERT_EQ(TextAttr, attrSearched);
+  }
+}
+
 TEST_F(ColorConsole, ColorWriteSetsTheForegroundOnly) {
   TextAttr = Encode(Color{1, 2, false});
   ClearRecordedConsole();

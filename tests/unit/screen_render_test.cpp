@@ -3,6 +3,8 @@
 // writes to a file or pipe.
 #include "screen/screen_render.h"
 
+#include "host.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -424,6 +426,136 @@ TEST(ScreenRender, RunsTakenWholeShowWhatByteByByteShows) {
     }
     SCOPED_TRACE(::testing::Message() << "trial " << trial);
     ASSERT_EQ(RenderRuns(runs, true), RenderRuns(runs, false));
+  }
+}
+
+// The plain console's coloured lines, each a list of runs: taken whole by
+// ScreenTakePrintableLine when it takes them, else run by run as
+// RenderRuns(..., true) does; or byte by byte.
+std::string RenderLines(const std::vector<std::vector<std::string>>& lines, bool takeLines) {
+  auto s = std::make_unique<ScreenModel>();
+  ScreenStart(*s, P);
+  std::string out;
+  auto take = [&] {
+    out.append(reinterpret_cast<const char*>(s->out), s->outLen);
+    s->outLen = 0;
+  };
+  for (const std::vector<std::string>& line : lines) {
+    if (s->outLen > ScreenOutputSize - 300) take();
+    if (takeLines) {
+      std::vector<ConsoleRun> runs;
+      for (const std::string& run : line)
+        runs.push_back({reinterpret_cast<const uint8_t*>(run.data()), static_cast<uint32_t>(run.size()), 7});
+      if (ScreenTakePrintableLine(*s, runs.data(), static_cast<uint32_t>(runs.size()))) continue;
+    }
+    for (const std::string& run : line) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(run.data());
+      const auto n = static_cast<uint32_t>(run.size());
+      if (takeLines && ScreenTakeGlyphs(*s, bytes, n)) continue;
+      for (uint32_t i = 0; i < n;) {
+        if (!ScreenHasRoom(*s)) take();
+        if (takeLines) {
+          i += ScreenWrite(*s, bytes + i, n - i, 7);
+        } else {
+          ScreenPut(*s, bytes[i++], 7);
+        }
+      }
+    }
+  }
+  ScreenFinish(*s);
+  take();
+  return out;
+}
+
+TEST(ScreenRender, PrintableLinesTakenWholeShowWhatByteByByteShows) {
+  // Lines of runs as the colour writer makes them (an erased dot, pieces of
+  // text, an erased dot, CR LF), of every length up to past a row, with
+  // blanks at their ends, a byte that is no printable ASCII anywhere, a line
+  // end missing, a run that holds a control or a line end of its own.
+  const std::string dot = Bytes({'.', 8, ' ', 8});
+  const std::string odd[] = {Bytes({0x7F}), Bytes({0xC4}), Bytes({31}), Bytes({0}), Bytes({13}), Bytes({10}),
+                             Bytes({8}), Bytes({7}), Bytes({14}), Bytes({0xFF}), Bytes({13, 10}), dot};
+  uint32_t seed = 815;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int taken = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<std::vector<std::string>> lines;
+    while (lines.size() < 300) {
+      std::vector<std::string> line;
+      if (next() % 8) line.push_back(dot);
+      const int pieces = static_cast<int>(next() % 7);
+      for (int k = 0; k < pieces; ++k) {
+        std::string run;
+        const int n = static_cast<int>(next() % (next() % 4 ? 20 : 82));
+        for (int i = 0; i < n; ++i) run += static_cast<char>(next() % 3 ? ' ' + next() % 95 : ' ');
+        if (next() % 3 == 0) run += std::string(next() % 12, ' ');
+        if (next() % 25 == 0) run.insert(next() % (run.size() + 1), odd[next() % (sizeof odd / sizeof odd[0])]);
+        line.push_back(run);
+      }
+      if (next() % 8) line.push_back(dot);
+      if (next() % 10) line.push_back(Bytes({13, 10}));
+      lines.push_back(line);
+    }
+    SCOPED_TRACE(::testing::Message() << "trial " << trial);
+    ASSERT_EQ(RenderLines(lines, true), RenderLines(lines, false));
+    auto s = std::make_unique<ScreenModel>();
+    ScreenStart(*s, P);
+    for (const std::vector<std::string>& line : lines) {
+      std::vector<ConsoleRun> runs;
+      for (const std::string& run : line)
+        runs.push_back({reinterpret_cast<const uint8_t*>(run.data()), static_cast<uint32_t>(run.size()), 7});
+      if (ScreenTakePrintableLine(*s, runs.data(), static_cast<uint32_t>(runs.size()))) ++taken;
+      s->outLen = 0;
+      ScreenStart(*s, P);
+    }
+  }
+  EXPECT_GT(taken, 20000);  // most lines are taken whole, so the whole path is what was compared
+}
+
+// The SGR from one attribute to another, worked out here from the rule:
+// blink on (5) or off (25), normal intensity (22) when a bright foreground
+// becomes a dim one, the foreground, the background, each only when it
+// changes.
+std::string ExpectedChange(uint8_t was, uint8_t attr) {
+  if (was == attr) return "";
+  auto ansi = [](int dos) { return (dos & 1) << 2 | (dos & 2) | (dos & 4) >> 2; };
+  std::string parts;
+  auto part = [&](int code) { parts += (parts.empty() ? "" : ";") + std::to_string(code); };
+  if ((was ^ attr) & 0x80) part(attr & 0x80 ? 5 : 25);
+  if ((was ^ attr) & 0x0F) {
+    if ((was & 0x08) && !(attr & 0x08)) part(22);
+    part((attr & 0x08 ? 90 : 30) + ansi(attr & 7));
+  }
+  if ((was ^ attr) & 0x70) part(40 + ansi((attr >> 4) & 7));
+  return "\x1b[" + parts + "m";
+}
+
+// The change from one attribute to another is the same bytes whichever
+// changes the terminal made before it: every pair of attributes, taken
+// twice in two orders.
+TEST(ScreenRender, AnAttributeChangeIsTheSameWhateverChangesCameBefore) {
+  auto s = std::make_unique<ScreenModel>();
+  auto change = [&](uint8_t was, uint8_t attr) {
+    ScreenStart(*s, T);
+    ScreenPut(*s, 'a', was);
+    s->outLen = 0;
+    ScreenPut(*s, 'b', attr);
+    return std::string(reinterpret_cast<const char*>(s->out), s->outLen);
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (uint32_t k = 0; k < 65536; ++k) {
+      const uint32_t pair = round == 0 ? k : (k * 40503u) & 0xFFFF;  // another order
+      const auto was = static_cast<uint8_t>(pair >> 8);
+      const auto attr = static_cast<uint8_t>(pair);
+      ASSERT_EQ(change(was, attr), ExpectedChange(was, attr) + "b") << pair;
+      // Right after a change to the same attribute from one that differs in
+      // its blink and background.
+      const auto other = static_cast<uint8_t>(was ^ 0xC0);
+      ASSERT_EQ(change(other, attr), ExpectedChange(other, attr) + "b") << pair;
+    }
   }
 }
 
