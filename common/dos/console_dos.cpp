@@ -48,14 +48,20 @@ struct Console {
   uint16_t rowBytes;   // screen: bytes from one row to the next
   bool rowTouched;     // plain: a glyph was put in the current row
   bool outMidLine;     // plain: what reached standard output ends inside a line
-  uint8_t line[Width]; // plain: the row being built
   int outLen;          // plain: bytes waiting in g_out
 };
 
 Console g_console;
-// plain: the lines waiting to be written. Only what outLen counts is ever
-// read, so the start code need not zero it (com.ld's .noinit).
+// plain: the lines waiting to be written, and after them the row being
+// built (Row), which is then put out where it stands. Only what outLen
+// counts and the row are ever read, so the start code need not zero it
+// (com.ld's .noinit).
 [[gnu::section(".noinit")]] uint8_t g_out[OutSize];
+// The room the row takes after the lines waiting: its columns and a line end.
+constexpr int RowRoom = Width + 2;
+
+// Plain: the row being built, after the lines waiting in g_out.
+uint8_t* Row() { return g_out + g_console.outLen; }
 
 // Function 4400h: the device word of a handle; 0 when it is a file.
 uint32_t DeviceInfo(uint32_t handle) {
@@ -383,33 +389,36 @@ void WriteOut(const uint8_t* bytes, uint32_t n) {
   if (written > 0 && written <= n) g_console.outMidLine = bytes[written - 1] != LineFeed;
 }
 
+// Writes out the lines waiting; the row being built moves to the start.
 void FlushOut() {
-  if (g_console.outLen > 0) WriteOut(g_out, static_cast<uint32_t>(g_console.outLen));
+  if (g_console.outLen == 0) return;
+  WriteOut(g_out, static_cast<uint32_t>(g_console.outLen));
+  __builtin_memmove(g_out, Row(), Width);
   g_console.outLen = 0;
 }
 
 void BlankLine() {
-  __builtin_memset(g_console.line, ' ', Width);
+  __builtin_memset(Row(), ' ', Width);
   g_console.rowTouched = false;
 }
 
-// Plain: the row as the screen shows it, trailing blanks left out, CR LF.
+// Plain: the row as the screen shows it, trailing blanks left out, CR LF,
+// where it stands; the next row is begun after it.
 void EmitLine() {
   // A string scan down from the last column over the blanks.
   uint32_t count = Width;
-  const uint8_t* last = g_console.line + Width - 1;
+  uint8_t* row = Row();
+  const uint8_t* last = row + Width - 1;
   bool blank;
   asm volatile("std\n\trepe scasb\n\tcld"
                : "=@ccz"(blank), "+D"(last), "+c"(count)
                : "a"(static_cast<uint32_t>(' '))
                : "memory");
   int end = static_cast<int>(count) + (blank ? 0 : 1);
-  if (g_console.outLen + end + 2 > OutSize) FlushOut();
-  uint8_t* out = g_out + g_console.outLen;
-  __builtin_memcpy(out, g_console.line, static_cast<size_t>(end));
-  out[end] = CarriageReturn;
-  out[end + 1] = LineFeed;
+  row[end] = CarriageReturn;
+  row[end + 1] = LineFeed;
   g_console.outLen += end + 2;
+  if (g_console.outLen + RowRoom > OutSize) FlushOut();
   BlankLine();
 }
 
@@ -438,7 +447,7 @@ void WritePlain(const uint8_t* bytes, uint32_t n) {
       if (!TakeLineControl(byte, column) && byte != Bell) {  // no bell in a file
         // Other control bytes would act on whatever shows the file later;
         // the screen shows their glyphs, the file a blank.
-        g_console.line[column++] = ' ';
+        Row()[column++] = ' ';
         g_console.rowTouched = true;
         if (column >= Width) {
           EmitLine();
@@ -449,7 +458,7 @@ void WritePlain(const uint8_t* bytes, uint32_t n) {
     }
     // The printable bytes up to the next lower one go in as they are.
     uint32_t room = Width - column;
-    uint32_t k = CopyPrintable(g_console.line + column, bytes, n < room ? n : room);
+    uint32_t k = CopyPrintable(Row() + column, bytes, n < room ? n : room);
     column += k;
     bytes += k;
     n -= k;
@@ -471,7 +480,7 @@ void WritePlain(const uint8_t* bytes, uint32_t n) {
 // glyphs between two such bytes go four to a test and a string move while
 // none of the four is below 32.
 uint32_t PutLineRuns(const ConsoleRun*& run, const ConsoleRun* end, const uint8_t*& bytes) {
-  const uint32_t lineStart = Offset(g_console.line);
+  const uint32_t lineStart = Offset(Row());
   const uint32_t lineEnd = lineStart + Width;
   uint32_t at = lineStart + g_console.column;
   const ConsoleRun* r = run;
@@ -649,6 +658,10 @@ void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
       const uint8_t* bytes;
       uint32_t n = PutLineRuns(run, end, bytes);
       if (n == 0) break;
+      if (n == 1 && *bytes == LineFeed) {  // a line's end, the commonest stop
+        EmitLine();
+        continue;
+      }
       WritePlain(bytes, n);
     }
     return;
