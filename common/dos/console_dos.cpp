@@ -302,7 +302,9 @@ void WriteScreen(const uint8_t* bytes, uint32_t n, uint8_t attr) {
 // reaches the row's end, or the rest from a bell or line feed on. One pass
 // of string loads and stores over all of them, the cursor's column kept as
 // the cell's offset: a few instructions a run instead of a call of
-// PutCells and its setting up for each.
+// PutCells and its setting up for each. A run's glyphs go four at a time
+// (a test of the four, then a load and a store per cell) while none of the
+// four is below 14.
 uint32_t PutRowRuns(const ConsoleRun*& run, const ConsoleRun* end, const uint8_t*& bytes) {
   const uint32_t rowStart = g_console.pageStart + g_console.row * static_cast<uint32_t>(g_console.rowBytes);
   const uint32_t rowEnd = rowStart + 2 * Width;
@@ -310,7 +312,7 @@ uint32_t PutRowRuns(const ConsoleRun*& run, const ConsoleRun* end, const uint8_t
   uint32_t cell = rowStart + g_console.column * 2u;
   const ConsoleRun* r = run;
   const uint8_t* from;
-  uint32_t n, word, t;
+  uint32_t n, word, t, rest;
   asm volatile(
       "movw %[segment], %%es\n"
       "1:\n\t"  // the next run
@@ -328,12 +330,41 @@ uint32_t PutRowRuns(const ConsoleRun*& run, const ConsoleRun* end, const uint8_t
       "jae 9f\n\t"  // it reaches the row's end
       "jcxz 1b\n\t"
       "cmpl $4, %%ecx\n\t"
-      "jne 2f\n\t"
+      "jb 2f\n\t"
+      "jne 10f\n\t"
       "cmpl %[dot], (%%si)\n\t"
-      "jne 2f\n\t"
+      "jne 10f\n\t"
       "movb $32, %%al\n\t"  // the blank in the dot's cell; the column stays
       "movw %%ax, %%es:(%%di)\n\t"
       "jmp 1b\n"
+      "10:\n\t"  // four at a time while none of the four is below 14
+      "movl %%ecx, %[rest]\n\t"
+      "shrl $2, %%ecx\n"
+      "11:\n\t"
+      "movl (%%si), %%edx\n\t"
+      "subl $0x0E0E0E0E, %%edx\n\t"
+      "orl (%%si), %%edx\n\t"
+      "xorl (%%si), %%edx\n\t"
+      "testl $0x80808080, %%edx\n\t"
+      "jnz 12f\n\t"
+      "lodsb\n\t"
+      "stosw\n\t"
+      "lodsb\n\t"
+      "stosw\n\t"
+      "lodsb\n\t"
+      "stosw\n\t"
+      "lodsb\n\t"
+      "stosw\n\t"
+      "loop 11b\n\t"
+      "movl %[rest], %%ecx\n\t"
+      "andl $3, %%ecx\n\t"
+      "jnz 2f\n\t"
+      "jmp 1b\n"
+      "12:\n\t"  // a byte below 14 among these four: the rest one at a time
+      "shll $2, %%ecx\n\t"
+      "movl %[rest], %%edx\n\t"
+      "andl $3, %%edx\n\t"
+      "addl %%edx, %%ecx\n"
       "2:\n\t"
       "lodsb\n\t"
       "cmpb $13, %%al\n\t"
@@ -367,7 +398,7 @@ uint32_t PutRowRuns(const ConsoleRun*& run, const ConsoleRun* end, const uint8_t
       "9:\n\t"
       "pushw %%ds\n\t"
       "popw %%es"
-      : "+b"(r), "=&S"(from), "=&c"(n), "+D"(cell), "=&a"(word), "=&d"(t)
+      : "+b"(r), "=&S"(from), "=&c"(n), "+D"(cell), "=&a"(word), "=&d"(t), [rest] "=m"(rest)
       : [end] "m"(end), [rowEnd] "m"(rowEnd), [rowStart] "m"(rowStart), [segment] "m"(segment),
         [dot] "i"(ErasedDotWord)
       : "memory", "cc");
@@ -675,6 +706,10 @@ void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
     if (g_console.textMode) {
       n = PutRowRuns(run, end, bytes);
       if (n == 0) break;
+      if (n == 1 && *bytes == LineFeed) {  // a line's end, the commonest stop
+        NextLine(run[-1].attr);
+        continue;
+      }
     } else {
       bytes = run->bytes;
       n = run->n;
