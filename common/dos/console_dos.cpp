@@ -386,14 +386,16 @@ uint32_t PutRowRuns(const ConsoleRun*& run, const ConsoleRun* end, const uint8_t
       "jmp 9f\n"
       "5:\n\t"  // CR: the row's first cell
       "movl %[rowStart], %%edi\n\t"
-      "loop 2b\n\t"
+      "decl %%ecx\n\t"  // (too far back for LOOP)
+      "jnz 2b\n\t"
       "jmp 1b\n"
       "6:\n\t"  // backspace: one cell left, not past the first
       "cmpl %[rowStart], %%edi\n\t"
       "je 7f\n\t"
       "subl $2, %%edi\n"
       "7:\n\t"
-      "loop 2b\n\t"
+      "decl %%ecx\n\t"
+      "jnz 2b\n\t"
       "jmp 1b\n"
       "9:\n\t"
       "pushw %%ds\n\t"
@@ -428,8 +430,12 @@ void FlushOut() {
   g_console.outLen = 0;
 }
 
+// Blanks the row being built: a string store of four blanks at a time.
 void BlankLine() {
-  __builtin_memset(Row(), ' ', Width);
+  static_assert(Width % 4 == 0);
+  uint8_t* row = Row();
+  uint32_t words = Width / 4;
+  asm volatile("rep stosl" : "+D"(row), "+c"(words) : "a"(0x20202020u) : "memory");
   g_console.rowTouched = false;
 }
 
@@ -587,7 +593,8 @@ uint32_t PutLineRuns(const ConsoleRun*& run, const ConsoleRun* end, const uint8_
       "movl %[lineStart], %%edi\n"
       "7:\n\t"
       "incl %%esi\n\t"
-      "loop 2b\n\t"
+      "decl %%ecx\n\t"  // (too far back for LOOP)
+      "jnz 2b\n\t"
       "jmp 1b\n"
       "9:"
       : "+b"(r), "=&S"(from), "=&c"(n), "+D"(at), [t] "=&a"(t), [u] "=&d"(u), [rest] "=m"(rest),
