@@ -101,72 +101,40 @@ bool IsControl(uint8_t byte) {
 
 // Puts the glyphs at bytes, at most n (at least one) and up to the first
 // console control, in attr into the cells from the cursor on, in the current
-// row; returns how many. Four bytes at a time while none of them is below
-// 14 (a test of the four, then a string load and store per cell), the rest
-// one at a time. ES is put back from DS (a .COM program's segments are one).
+// row; returns how many. A string load, a test and a string store per cell.
 uint32_t PutCells(const uint8_t* bytes, uint32_t n, uint8_t attr) {
   uint32_t cell = g_console.pageStart + g_console.row * static_cast<uint32_t>(g_console.rowBytes) +
                   g_console.column * 2u;
   uint32_t start = Offset(bytes);
   uint32_t from = start;
   uint32_t word = static_cast<uint32_t>(attr) << 8;
-  uint32_t quads = n >> 2;
-  uint32_t t = g_console.segment;
-  uint32_t u;
   asm volatile(
-      "movw %w[t], %%es\n\t"
-      "jcxz 3f\n"
+      "pushw %%es\n\t"
+      "movw %w[segment], %%es\n"
       "1:\n\t"
-      "movl (%%si), %[t]\n\t"
-      "leal -0x0E0E0E0E(%[t]), %[u]\n\t"
-      "notl %[t]\n\t"
-      "andl %[t], %[u]\n\t"
-      "testl $0x80808080, %[u]\n\t"
-      "jnz 2f\n\t"
-      "lodsb\n\t"
-      "stosw\n\t"
-      "lodsb\n\t"
-      "stosw\n\t"
-      "lodsb\n\t"
-      "stosw\n\t"
-      "lodsb\n\t"
-      "stosw\n\t"
-      "loop 1b\n"
-      "3:\n\t"
-      "movl %[n], %%ecx\n\t"
-      "andl $3, %%ecx\n\t"
-      "jnz 4f\n\t"
-      "jmp 7f\n"
-      "2:\n\t"  // a byte below 14 among these four: the rest one at a time
-      "shll $2, %%ecx\n\t"
-      "movl %[n], %[t]\n\t"
-      "andl $3, %[t]\n\t"
-      "addl %[t], %%ecx\n"
-      "4:\n\t"
       "lodsb\n\t"
       "cmpb $13, %%al\n\t"
-      "jbe 6f\n"
-      "5:\n\t"
+      "jbe 3f\n"
+      "2:\n\t"
       "stosw\n\t"
-      "loop 4b\n\t"
-      "jmp 7f\n"
-      "6:\n\t"  // 13 or below: of those, 7, 8, 10 and 13 are the controls
+      "loop 1b\n\t"
+      "jmp 5f\n"
+      "3:\n\t"  // 13 or below: of those, 7, 8, 10 and 13 are the controls
       "cmpb $7, %%al\n\t"
-      "jb 5b\n\t"
+      "jb 2b\n\t"
       "cmpb $9, %%al\n\t"
-      "jb 8f\n\t"
-      "je 5b\n\t"
+      "jb 4f\n\t"
+      "je 2b\n\t"
       "cmpb $10, %%al\n\t"
-      "je 8f\n\t"
+      "je 4f\n\t"
       "cmpb $13, %%al\n\t"
-      "jne 5b\n"
-      "8:\n\t"  // the control is left for the caller
+      "jne 2b\n"
+      "4:\n\t"  // the control is left for the caller
       "decl %%esi\n"
-      "7:\n\t"
-      "movw %%ds, %w[t]\n\t"
-      "movw %w[t], %%es"
-      : "+S"(from), "+D"(cell), "+c"(quads), "+a"(word), [t] "+&r"(t), [u] "=&r"(u)
-      : [n] "m"(n)
+      "5:\n\t"
+      "popw %%es"
+      : "+S"(from), "+D"(cell), "+c"(n), "+a"(word)
+      : [segment] "d"(static_cast<uint32_t>(g_console.segment))
       : "memory", "cc");
   return from - start;
 }
