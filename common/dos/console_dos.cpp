@@ -262,6 +262,10 @@ void WriteScreen(const uint8_t* bytes, uint32_t n, uint8_t attr) {
   }
 }
 
+// The run loops below read a run's fields at these offsets.
+static_assert(sizeof(ConsoleRun) == 12 && __builtin_offsetof(ConsoleRun, n) == 4 &&
+              __builtin_offsetof(ConsoleRun, attr) == 8);
+
 // Puts the runs from run on (up to end) into the cells of the current row
 // from the cursor on, each in its attribute, as long as each ends before the
 // row does: their glyphs, backspaces and CRs, and the board's erased dot as
@@ -566,7 +570,7 @@ uint32_t PutLineRuns(const ConsoleRun*& run, const ConsoleRun* end, const uint8_
       "jmp 1b\n"
       "9:"
       : "+b"(r), "=&S"(from), "=&c"(n), "+D"(at), [t] "=&a"(t), [u] "=&d"(u), [rest] "=m"(rest),
-        [touched] "=m"(g_console.rowTouched)
+        [touched] "+m"(g_console.rowTouched)
       : [end] "m"(end), [lineEnd] "m"(lineEnd), [lineStart] "m"(lineStart), [dot] "i"(ErasedDotWord)
       : "memory", "cc");
   g_console.column = static_cast<uint8_t>(at - lineStart);
