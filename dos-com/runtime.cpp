@@ -6,26 +6,27 @@
 
 extern "C" {
 
-// Copies and fills go four bytes to a string step, then the odd bytes one
-// at a time: a string instruction's repeat costs the same for a byte as for
-// four. A short copy goes a byte to a step, which saves the splitting. These
-// run for every few bytes the programs move, so each is a handful of
-// instructions (arguments in EAX, EDX and ECX: -mregparm=3).
+// A copy goes four bytes to a string step, after the odd byte and the odd
+// pair that the count's two low bits ask for: a string step costs the same
+// for four bytes as for one, and each instruction around it about as much
+// as a step (DOSBox counts both as one cycle). These run for every few bytes
+// the programs move, so each is a handful of instructions (arguments in EAX,
+// EDX and ECX: -mregparm=3); the caller's ESI waits in EDX, which the
+// routine's arguments no longer need once they are in place.
 [[gnu::naked]] void* memcpy(void*, const void*, size_t) {
   asm("pushl %edi\n\t"
-      "pushl %esi\n\t"
       "movl %eax, %edi\n\t"
-      "movl %edx, %esi\n\t"
-      "cmpl $16, %ecx\n\t"
-      "jb 1f\n\t"
-      "movl %ecx, %edx\n\t"
-      "shrl $2, %ecx\n\t"
-      "rep movsl\n\t"
-      "movl %edx, %ecx\n\t"
-      "andl $3, %ecx\n"
+      "xchgl %edx, %esi\n\t"
+      "shrl $1, %ecx\n\t"
+      "jnc 1f\n\t"
+      "movsb\n"
       "1:\n\t"
-      "rep movsb\n\t"
-      "popl %esi\n\t"
+      "shrl $1, %ecx\n\t"
+      "jnc 2f\n\t"
+      "movsw\n"
+      "2:\n\t"
+      "rep movsl\n\t"
+      "movl %edx, %esi\n\t"
       "popl %edi\n\t"
       "retl");
 }
@@ -50,19 +51,17 @@ void* memset(void* dst, int c, size_t n) {
   return dst;
 }
 
+// A scan of CX bytes (jcxz: none at all finds nothing); the caller's EDI
+// waits in EDX.
 [[gnu::naked]] void* memchr(const void*, int, size_t) {
-  asm("testl %ecx, %ecx\n\t"
-      "jz 1f\n\t"
-      "pushl %edi\n\t"
-      "movl %eax, %edi\n\t"
-      "movl %edx, %eax\n\t"
+  asm("jcxz 1f\n\t"
+      "xchgl %eax, %edi\n\t"
+      "xchgl %eax, %edx\n\t"
       "repne scasb\n\t"
-      "jne 2f\n\t"
       "leal -1(%edi), %eax\n\t"
-      "popl %edi\n\t"
+      "movl %edx, %edi\n\t"
+      "jne 1f\n\t"
       "retl\n"
-      "2:\n\t"
-      "popl %edi\n"
       "1:\n\t"
       "xorl %eax, %eax\n\t"
       "retl");

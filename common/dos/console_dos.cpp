@@ -29,13 +29,6 @@ namespace {
 constexpr int Width = 80;
 constexpr int OutSize = 8192;
 
-bool IsErasedDot(const uint8_t* bytes, uint32_t n) {
-  if (n != 4) return false;
-  uint32_t x;
-  __builtin_memcpy(&x, bytes, 4);
-  return x == ErasedDotWord;
-}
-
 struct Console {
   bool started;
   bool plain;          // standard output is a file or a device other than the console
@@ -48,14 +41,20 @@ struct Console {
   uint16_t rowBytes;   // screen: bytes from one row to the next
   bool rowTouched;     // plain: a glyph was put in the current row
   bool outMidLine;     // plain: what reached standard output ends inside a line
-  uint8_t line[Width]; // plain: the row being built
   int outLen;          // plain: bytes waiting in g_out
 };
 
 Console g_console;
-// plain: the lines waiting to be written. Only what outLen counts is ever
-// read, so the start code need not zero it (com.ld's .noinit).
+// plain: the lines waiting to be written, and after them the row being
+// built (Row), which is then put out where it stands. Only what outLen
+// counts and the row are ever read, so the start code need not zero it
+// (com.ld's .noinit).
 [[gnu::section(".noinit")]] uint8_t g_out[OutSize];
+// The room the row takes after the lines waiting: its columns and a line end.
+constexpr int RowRoom = Width + 2;
+
+// Plain: the row being built, after the lines waiting in g_out.
+uint8_t* Row() { return g_out + g_console.outLen; }
 
 // Function 4400h: the device word of a handle; 0 when it is a file.
 uint32_t DeviceInfo(uint32_t handle) {
@@ -145,33 +144,29 @@ const uint8_t* SkipNotBelow(const uint8_t* p, const uint8_t* end, uint32_t low) 
 
 // Copies the bytes from src to dst up to the first that is below 32, at
 // most n of them, and returns how many it copied: four bytes to a test and
-// a string store while none of them is, then one at a time.
+// a string move while none of them is, then one at a time.
 uint32_t CopyPrintable(uint8_t* dst, const uint8_t* src, uint32_t n) {
   const uint8_t* from = src;
   uint32_t words = n >> 2;
   uint32_t t;
   asm volatile(
-      "testl %%ecx, %%ecx\n\t"
-      "jz 3f\n"
+      "jcxz 3f\n"
       "1:\n\t"
-      "lodsl\n\t"
-      "leal -0x20202020(%%eax), %%edx\n\t"
-      "movl %%eax, %[t]\n\t"
-      "notl %[t]\n\t"
+      "movl (%%si), %%edx\n\t"
+      "leal -0x20202020(%%edx), %[t]\n\t"
+      "notl %%edx\n\t"
       "andl %%edx, %[t]\n\t"
       "testl $0x80808080, %[t]\n\t"
       "jnz 2f\n\t"
-      "stosl\n\t"
-      "loop 1b\n\t"
-      "jmp 3f\n"
-      "2:\n\t"  // a byte below 32 among these four: find it one at a time
-      "subl $4, %%esi\n\t"
-      "movl $4, %%ecx\n\t"
-      "jmp 4f\n"
+      "movsl\n\t"
+      "loop 1b\n"
       "3:\n\t"
       "movl %[n], %%ecx\n\t"
       "andl $3, %%ecx\n\t"
-      "jz 6f\n"
+      "jz 6f\n\t"
+      "jmp 4f\n"
+      "2:\n\t"  // a byte below 32 among these four: find it one at a time
+      "movl $4, %%ecx\n"
       "4:\n\t"
       "lodsb\n\t"
       "cmpb $32, %%al\n\t"
@@ -256,6 +251,126 @@ void WriteScreen(const uint8_t* bytes, uint32_t n, uint8_t attr) {
   }
 }
 
+// The run loops below read a run's fields at these offsets.
+static_assert(sizeof(ConsoleRun) == 12 && __builtin_offsetof(ConsoleRun, n) == 4 &&
+              __builtin_offsetof(ConsoleRun, attr) == 8);
+
+// Puts the runs from run on (up to end) into the cells of the current row
+// from the cursor on, each in its attribute, as long as each ends before the
+// row does: their glyphs, backspaces and CRs, and the board's erased dot as
+// the blank it leaves. Returns 0 when all are done; else what is left of the
+// run it stopped in (the one before run), at bytes: all of a run that
+// reaches the row's end, or the rest from a bell or line feed on. One pass
+// of string loads and stores over all of them, the cursor's column kept as
+// the cell's offset: a few instructions a run instead of a call of
+// PutCells and its setting up for each. A run's glyphs go four at a time
+// (a test of the four, then a load and a store per cell) while none of the
+// four is below 14.
+uint32_t PutRowRuns(const ConsoleRun*& run, const ConsoleRun* end, const uint8_t*& bytes) {
+  const uint32_t rowStart = g_console.pageStart + g_console.row * static_cast<uint32_t>(g_console.rowBytes);
+  const uint32_t rowEnd = rowStart + 2 * Width;
+  const uint16_t segment = g_console.segment;
+  uint32_t cell = rowStart + g_console.column * 2u;
+  const ConsoleRun* r = run;
+  const uint8_t* from;
+  uint32_t n, word, t, rest;
+  asm volatile(
+      "movw %[segment], %%es\n"
+      "1:\n\t"  // the next run
+      "xorl %%ecx, %%ecx\n\t"
+      "cmpl %[end], %%ebx\n\t"
+      "je 9f\n\t"
+      "movl (%%bx), %%esi\n\t"
+      "movl 4(%%bx), %%ecx\n\t"
+      "movb 8(%%bx), %%ah\n\t"
+      "addl $12, %%ebx\n\t"
+      "movl %[rowEnd], %%edx\n\t"
+      "subl %%edi, %%edx\n\t"
+      "shrl $1, %%edx\n\t"
+      "cmpl %%edx, %%ecx\n\t"
+      "jae 9f\n\t"  // it reaches the row's end
+      "jcxz 1b\n\t"
+      "cmpl $4, %%ecx\n\t"
+      "jb 2f\n\t"
+      "jne 10f\n\t"
+      "cmpl %[dot], (%%si)\n\t"
+      "jne 10f\n\t"
+      "movb $32, %%al\n\t"  // the blank in the dot's cell; the column stays
+      "movw %%ax, %%es:(%%di)\n\t"
+      "jmp 1b\n"
+      "10:\n\t"  // four at a time while none of the four is below 14
+      "movl %%ecx, %[rest]\n\t"
+      "shrl $2, %%ecx\n"
+      "11:\n\t"
+      "movl (%%si), %%edx\n\t"
+      "subl $0x0E0E0E0E, %%edx\n\t"
+      "orl (%%si), %%edx\n\t"
+      "xorl (%%si), %%edx\n\t"
+      "testl $0x80808080, %%edx\n\t"
+      "jnz 12f\n\t"
+      "lodsb\n\t"
+      "stosw\n\t"
+      "lodsb\n\t"
+      "stosw\n\t"
+      "lodsb\n\t"
+      "stosw\n\t"
+      "lodsb\n\t"
+      "stosw\n\t"
+      "loop 11b\n\t"
+      "movl %[rest], %%ecx\n\t"
+      "andl $3, %%ecx\n\t"
+      "jnz 2f\n\t"
+      "jmp 1b\n"
+      "12:\n\t"  // a byte below 14 among these four: the rest one at a time
+      "shll $2, %%ecx\n\t"
+      "movl %[rest], %%edx\n\t"
+      "andl $3, %%edx\n\t"
+      "addl %%edx, %%ecx\n"
+      "2:\n\t"
+      "lodsb\n\t"
+      "cmpb $13, %%al\n\t"
+      "jbe 4f\n"
+      "3:\n\t"
+      "stosw\n\t"
+      "loop 2b\n\t"
+      "jmp 1b\n"
+      "4:\n\t"  // 13 or below: of those, 7, 8, 10 and 13 are the controls
+      "je 5f\n\t"
+      "cmpb $8, %%al\n\t"
+      "je 6f\n\t"
+      "cmpb $7, %%al\n\t"
+      "je 8f\n\t"
+      "cmpb $10, %%al\n\t"
+      "jne 3b\n"
+      "8:\n\t"  // a bell or a line feed: left for the caller
+      "decl %%esi\n\t"
+      "jmp 9f\n"
+      "5:\n\t"  // CR: the row's first cell
+      "movl %[rowStart], %%edi\n\t"
+      "decl %%ecx\n\t"  // (too far back for LOOP)
+      "jnz 2b\n\t"
+      "jmp 1b\n"
+      "6:\n\t"  // backspace: one cell left, not past the first
+      "cmpl %[rowStart], %%edi\n\t"
+      "je 7f\n\t"
+      "subl $2, %%edi\n"
+      "7:\n\t"
+      "decl %%ecx\n\t"
+      "jnz 2b\n\t"
+      "jmp 1b\n"
+      "9:\n\t"
+      "pushw %%ds\n\t"
+      "popw %%es"
+      : "+b"(r), "=&S"(from), "=&c"(n), "+D"(cell), "=&a"(word), "=&d"(t), [rest] "=m"(rest)
+      : [end] "m"(end), [rowEnd] "m"(rowEnd), [rowStart] "m"(rowStart), [segment] "m"(segment),
+        [dot] "i"(ErasedDotWord)
+      : "memory", "cc");
+  g_console.column = static_cast<uint8_t>((cell - rowStart) / 2);
+  run = r;
+  bytes = from;
+  return n;
+}
+
 void WriteOut(const uint8_t* bytes, uint32_t n) {
   // A console that cannot take output loses it: it never fails the program.
   // A write cut short (a full disk) can leave the file ending inside a line.
@@ -268,33 +383,40 @@ void WriteOut(const uint8_t* bytes, uint32_t n) {
   if (written > 0 && written <= n) g_console.outMidLine = bytes[written - 1] != LineFeed;
 }
 
+// Writes out the lines waiting; the row being built moves to the start.
 void FlushOut() {
-  if (g_console.outLen > 0) WriteOut(g_out, static_cast<uint32_t>(g_console.outLen));
+  if (g_console.outLen == 0) return;
+  WriteOut(g_out, static_cast<uint32_t>(g_console.outLen));
+  __builtin_memmove(g_out, Row(), Width);
   g_console.outLen = 0;
 }
 
+// Blanks the row being built: a string store of four blanks at a time.
 void BlankLine() {
-  __builtin_memset(g_console.line, ' ', Width);
+  static_assert(Width % 4 == 0);
+  uint8_t* row = Row();
+  uint32_t words = Width / 4;
+  asm volatile("rep stosl" : "+D"(row), "+c"(words) : "a"(0x20202020u) : "memory");
   g_console.rowTouched = false;
 }
 
-// Plain: the row as the screen shows it, trailing blanks left out, CR LF.
+// Plain: the row as the screen shows it, trailing blanks left out, CR LF,
+// where it stands; the next row is begun after it.
 void EmitLine() {
   // A string scan down from the last column over the blanks.
   uint32_t count = Width;
-  const uint8_t* last = g_console.line + Width - 1;
+  uint8_t* row = Row();
+  const uint8_t* last = row + Width - 1;
   bool blank;
   asm volatile("std\n\trepe scasb\n\tcld"
                : "=@ccz"(blank), "+D"(last), "+c"(count)
                : "a"(static_cast<uint32_t>(' '))
                : "memory");
   int end = static_cast<int>(count) + (blank ? 0 : 1);
-  if (g_console.outLen + end + 2 > OutSize) FlushOut();
-  uint8_t* out = g_out + g_console.outLen;
-  __builtin_memcpy(out, g_console.line, static_cast<size_t>(end));
-  out[end] = CarriageReturn;
-  out[end + 1] = LineFeed;
+  row[end] = CarriageReturn;
+  row[end + 1] = LineFeed;
   g_console.outLen += end + 2;
+  if (g_console.outLen + RowRoom > OutSize) FlushOut();
   BlankLine();
 }
 
@@ -323,7 +445,7 @@ void WritePlain(const uint8_t* bytes, uint32_t n) {
       if (!TakeLineControl(byte, column) && byte != Bell) {  // no bell in a file
         // Other control bytes would act on whatever shows the file later;
         // the screen shows their glyphs, the file a blank.
-        g_console.line[column++] = ' ';
+        Row()[column++] = ' ';
         g_console.rowTouched = true;
         if (column >= Width) {
           EmitLine();
@@ -334,7 +456,7 @@ void WritePlain(const uint8_t* bytes, uint32_t n) {
     }
     // The printable bytes up to the next lower one go in as they are.
     uint32_t room = Width - column;
-    uint32_t k = CopyPrintable(g_console.line + column, bytes, n < room ? n : room);
+    uint32_t k = CopyPrintable(Row() + column, bytes, n < room ? n : room);
     column += k;
     bytes += k;
     n -= k;
@@ -345,6 +467,105 @@ void WritePlain(const uint8_t* bytes, uint32_t n) {
     }
   }
   g_console.column = static_cast<uint8_t>(column);
+}
+
+// Plain: puts the runs from run on (up to end) into the row being built
+// from the column on, as long as each ends before the row does: their
+// glyphs, backspaces and CRs, and the board's erased dot as the blank it
+// leaves. Returns 0 when all are done; else what is left of the run it
+// stopped in (the one before run), at bytes: all of a run that reaches the
+// row's end, or the rest from a byte below 32 other than those on. The
+// glyphs between two such bytes go four to a test and a string move while
+// none of the four is below 32.
+uint32_t PutLineRuns(const ConsoleRun*& run, const ConsoleRun* end, const uint8_t*& bytes) {
+  const uint32_t lineStart = Offset(Row());
+  const uint32_t lineEnd = lineStart + Width;
+  uint32_t at = lineStart + g_console.column;
+  const ConsoleRun* r = run;
+  const uint8_t* from;
+  uint32_t n, rest, t, u;
+  asm volatile(
+      "1:\n\t"  // the next run
+      "xorl %%ecx, %%ecx\n\t"
+      "cmpl %[end], %%ebx\n\t"
+      "je 9f\n\t"
+      "movl (%%bx), %%esi\n\t"
+      "movl 4(%%bx), %%ecx\n\t"
+      "addl $12, %%ebx\n\t"
+      "movl %[lineEnd], %[t]\n\t"
+      "subl %%edi, %[t]\n\t"
+      "cmpl %[t], %%ecx\n\t"
+      "jae 9f\n\t"  // it reaches the row's end
+      "jcxz 1b\n\t"
+      "cmpl $4, %%ecx\n\t"
+      "jne 2f\n\t"
+      "cmpl %[dot], (%%si)\n\t"
+      "jne 2f\n\t"
+      "movb $32, (%%di)\n\t"  // the blank in the dot's place; the column stays
+      "movb $1, %[touched]\n\t"
+      "jmp 1b\n"
+      "2:\n\t"  // the rest of the run: CX bytes, at least one
+      "movb (%%si), %%al\n\t"
+      "cmpb $32, %%al\n\t"
+      "jb 5f\n\t"
+      "movb $1, %[touched]\n\t"
+      "movl %%ecx, %[rest]\n\t"
+      "shrl $2, %%ecx\n\t"
+      "jcxz 4f\n"
+      "3:\n\t"
+      "movl (%%si), %[t]\n\t"
+      "leal -0x20202020(%[t]), %[u]\n\t"
+      "notl %[t]\n\t"
+      "andl %[t], %[u]\n\t"
+      "testl $0x80808080, %[u]\n\t"
+      "jnz 31f\n\t"
+      "movsl\n\t"
+      "loop 3b\n"
+      "4:\n\t"
+      "movl %[rest], %%ecx\n\t"
+      "andl $3, %%ecx\n\t"
+      "jnz 32f\n\t"
+      "jmp 1b\n"
+      "31:\n\t"  // a byte below 32 among these four: one at a time
+      "shll $2, %%ecx\n\t"
+      "movl %[rest], %[t]\n\t"
+      "andl $3, %[t]\n\t"
+      "addl %[t], %%ecx\n"
+      "32:\n\t"
+      "lodsb\n\t"
+      "cmpb $32, %%al\n\t"
+      "jb 33f\n\t"
+      "stosb\n\t"
+      "loop 32b\n\t"
+      "jmp 1b\n"
+      "33:\n\t"
+      "decl %%esi\n\t"
+      "jmp 2b\n"
+      "5:\n\t"  // below 32: a CR or a backspace here, any other the caller's
+      "cmpb $13, %%al\n\t"
+      "je 6f\n\t"
+      "cmpb $8, %%al\n\t"
+      "jne 9f\n\t"
+      "cmpl %[lineStart], %%edi\n\t"  // backspace: one column left, not past the first
+      "je 7f\n\t"
+      "decl %%edi\n\t"
+      "jmp 7f\n"
+      "6:\n\t"
+      "movl %[lineStart], %%edi\n"
+      "7:\n\t"
+      "incl %%esi\n\t"
+      "decl %%ecx\n\t"  // (too far back for LOOP)
+      "jnz 2b\n\t"
+      "jmp 1b\n"
+      "9:"
+      : "+b"(r), "=&S"(from), "=&c"(n), "+D"(at), [t] "=&a"(t), [u] "=&d"(u), [rest] "=m"(rest),
+        [touched] "+m"(g_console.rowTouched)
+      : [end] "m"(end), [lineEnd] "m"(lineEnd), [lineStart] "m"(lineStart), [dot] "i"(ErasedDotWord)
+      : "memory", "cc");
+  g_console.column = static_cast<uint8_t>(at - lineStart);
+  run = r;
+  bytes = from;
+  return n;
 }
 
 // The video memory of the page shown, when the screen is in a text mode:
@@ -425,74 +646,44 @@ void DosConsoleWrite(const uint8_t* bytes, uint32_t n, uint8_t attr) {
 // The cursor is set once, after the last run.
 void DosConsoleWriteRuns(const ConsoleRun* runs, uint32_t count) {
   Start();
+  const ConsoleRun* run = runs;
+  const ConsoleRun* end = runs + count;
   if (g_console.plain) {
-    for (uint32_t r = 0; r < count; ++r) {
-      const uint8_t* bytes = runs[r].bytes;
-      uint32_t n = runs[r].n;
-      // A run that ends before the row does goes straight in: its glyphs,
-      // the backspaces among them (the board's erased dots) and the line
-      // end; WritePlain takes what is left from its first other byte below
-      // 32.
-      uint32_t column = g_console.column;
-      if (n < Width - column) {
-        if (IsErasedDot(bytes, n)) {
-          g_console.line[column] = ' ';
-          g_console.rowTouched = true;
-          continue;
-        }
-        while (n > 0) {
-          uint8_t byte = *bytes;
-          if (byte < 32) {
-            if (!TakeLineControl(byte, column)) break;
-            ++bytes;
-            --n;
-            continue;
-          }
-          uint32_t k = CopyPrintable(g_console.line + column, bytes, n);
-          column += k;
-          bytes += k;
-          n -= k;
-          g_console.rowTouched = true;
-        }
-        g_console.column = static_cast<uint8_t>(column);
-        if (n == 0) continue;
+    // Runs that end before the row does go straight in: their glyphs, the
+    // backspaces and CRs among them and the board's erased dots; WritePlain
+    // takes a run that reaches the row's end, and the rest of one from its
+    // first other byte below 32 on (a line feed puts the line out).
+    while (run != end) {
+      const uint8_t* bytes;
+      uint32_t n = PutLineRuns(run, end, bytes);
+      if (n == 0) break;
+      if (n == 1 && *bytes == LineFeed) {  // a line's end, the commonest stop
+        EmitLine();
+        continue;
       }
       WritePlain(bytes, n);
     }
     return;
   }
-  for (uint32_t r = 0; r < count; ++r) {
-    const uint8_t* bytes = runs[r].bytes;
-    uint32_t n = runs[r].n;
-    uint8_t attr = runs[r].attr;
+  while (run != end) {
     // Likewise on a text screen: what ends before the row does goes
-    // straight into its cells, with the backspaces and CRs among the
-    // glyphs; WriteScreen takes the rest from the first other control.
-    uint32_t column = g_console.column;
-    if (g_console.textMode && n < Width - column) {
-      if (IsErasedDot(bytes, n)) {
-        PutCells(bytes + 2, 1, attr);  // the blank in the dot's cell; the column stays
+    // straight into its cells; WriteScreen takes the rest of a run from a
+    // bell or line feed on, and a run that reaches the row's end.
+    const uint8_t* bytes;
+    uint32_t n;
+    if (g_console.textMode) {
+      n = PutRowRuns(run, end, bytes);
+      if (n == 0) break;
+      if (n == 1 && *bytes == LineFeed) {  // a line's end, the commonest stop
+        NextLine(run[-1].attr);
         continue;
       }
-      while (n > 0) {
-        uint8_t byte = *bytes;
-        if (byte == Backspace || byte == CarriageReturn) {
-          column = byte == CarriageReturn ? 0 : column > 0 ? column - 1 : 0;
-          ++bytes;
-          --n;
-          continue;
-        }
-        if (IsControl(byte)) break;
-        g_console.column = static_cast<uint8_t>(column);
-        uint32_t k = PutCells(bytes, n, attr);
-        column += k;
-        bytes += k;
-        n -= k;
-      }
-      g_console.column = static_cast<uint8_t>(column);
-      if (n == 0) continue;
+    } else {
+      bytes = run->bytes;
+      n = run->n;
+      ++run;
     }
-    WriteScreen(bytes, n, attr);
+    WriteScreen(bytes, n, run[-1].attr);
   }
   SetCursor();
 }

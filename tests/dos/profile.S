@@ -4,9 +4,9 @@
 #
 # The timer's channel 0 ticks 32 times as fast as the BIOS has it (mode 2,
 # divisor 2048: about 583 times an emulated second); each tick stores the
-# interrupted CS:IP and the two words 4 and 8 bytes above the interrupted
-# stack pointer (the return address of a routine that has pushed one or two
-# registers: memchr, memcpy), and every 32nd goes on to the BIOS's handler,
+# interrupted CS:IP and the two words 4 and 0 bytes above the interrupted
+# stack pointer (the return address of a routine that has pushed one
+# register, memcpy, or none, memchr), and every 32nd goes on to the BIOS's handler,
 # so that the BIOS clock keeps its pace. The program is run with DOS's EXEC
 # (function 4Bh); afterwards the samples, eight bytes each, go to
 # D:\PROFILE.BIN.
@@ -144,7 +144,7 @@ handler:
 	movw %ax, %es:2(%bx)
 	movw 12(%bp), %ax          # above IP, CS and the flags: SP+4
 	movw %ax, %es:4(%bx)
-	movw 16(%bp), %ax          # SP+8
+	movw 8(%bp), %ax           # SP+0
 	movw %ax, %es:6(%bx)
 	addw $8, %bx
 	movw %bx, %cs:count
