@@ -523,7 +523,10 @@ std::string ExpectedChange(uint8_t was, uint8_t attr) {
   if (was == attr) return "";
   auto ansi = [](int dos) { return (dos & 1) << 2 | (dos & 2) | (dos & 4) >> 2; };
   std::string parts;
-  auto part = [&](int code) { parts += (parts.empty() ? "" : ";") + std::to_string(code); };
+  auto part = [&](int code) {
+    if (!parts.empty()) parts += ';';
+    parts += std::to_string(code);
+  };
   if ((was ^ attr) & 0x80) part(attr & 0x80 ? 5 : 25);
   if ((was ^ attr) & 0x0F) {
     if ((was & 0x08) && !(attr & 0x08)) part(22);
