@@ -370,6 +370,24 @@ TEST(ScreenRender, ErasedDotsShowWhatByteByByteShows) {
   }
 }
 
+// One run of a coloured line, in attribute 7: with whole, taken into the row
+// by ScreenTakeGlyphs when it takes it, else through ScreenWrite; without,
+// byte by byte. take empties the output buffer when a step needs its room.
+template <typename Take>
+void WriteRun(ScreenModel& s, const std::string& run, bool whole, Take take) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(run.data());
+  const auto n = static_cast<uint32_t>(run.size());
+  if (whole && ScreenTakeGlyphs(s, bytes, n)) return;
+  for (uint32_t i = 0; i < n;) {
+    if (!ScreenHasRoom(s)) take();
+    if (whole) {
+      i += ScreenWrite(s, bytes + i, n - i, 7);
+    } else {
+      ScreenPut(s, bytes[i++], 7);
+    }
+  }
+}
+
 // The plain console's runs of a coloured line go into the row whole when
 // ScreenTakeGlyphs takes them, the rest through ScreenWrite.
 std::string RenderRuns(const std::vector<std::string>& runs, bool takeGlyphs) {
@@ -381,20 +399,10 @@ std::string RenderRuns(const std::vector<std::string>& runs, bool takeGlyphs) {
     s->outLen = 0;
   };
   for (const std::string& run : runs) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(run.data());
-    const auto n = static_cast<uint32_t>(run.size());
     // The output is taken only when it nearly fills the buffer, so that a
     // line end often finds the buffer without room for its row.
     if (s->outLen > ScreenOutputSize - 64) take();
-    if (takeGlyphs && ScreenTakeGlyphs(*s, bytes, n)) continue;
-    for (uint32_t i = 0; i < n;) {
-      if (!ScreenHasRoom(*s)) take();
-      if (takeGlyphs) {
-        i += ScreenWrite(*s, bytes + i, n - i, 7);
-      } else {
-        ScreenPut(*s, bytes[i++], 7);
-      }
-    }
+    WriteRun(*s, run, takeGlyphs, take);
   }
   ScreenFinish(*s);
   take();
@@ -448,19 +456,7 @@ std::string RenderLines(const std::vector<std::vector<std::string>>& lines, bool
         runs.push_back({reinterpret_cast<const uint8_t*>(run.data()), static_cast<uint32_t>(run.size()), 7});
       if (ScreenTakePrintableLine(*s, runs.data(), static_cast<uint32_t>(runs.size()))) continue;
     }
-    for (const std::string& run : line) {
-      const auto* bytes = reinterpret_cast<const uint8_t*>(run.data());
-      const auto n = static_cast<uint32_t>(run.size());
-      if (takeLines && ScreenTakeGlyphs(*s, bytes, n)) continue;
-      for (uint32_t i = 0; i < n;) {
-        if (!ScreenHasRoom(*s)) take();
-        if (takeLines) {
-          i += ScreenWrite(*s, bytes + i, n - i, 7);
-        } else {
-          ScreenPut(*s, bytes[i++], 7);
-        }
-      }
-    }
+    for (const std::string& run : line) WriteRun(*s, run, takeLines, take);
   }
   ScreenFinish(*s);
   take();
