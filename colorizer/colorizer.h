@@ -10,15 +10,15 @@
 
 /// The settings of "zudavaz.cfg", one field per line; a ";" starts a comment.
 struct ColorizerConfig {
-  Str BoardName;            // line 1
-  int16_t TitleColor;       // lines 2-8: colour selectors written into the log
+  Str BoardName;       // line 1
+  int16_t TitleColor;  // lines 2-8: colour selectors written into the log
   int16_t HeadingColor;
   int16_t RuleColor;
   int16_t CallNumberColor;
   int16_t NameColor;
   int16_t NetworkColor;
-  int16_t SeparatorColor;   // the " : " between call number and name
-  Str DataDir;              // line 9: directory of LASTON.DAT and CALLERS.LOG
+  int16_t SeparatorColor;  // the " : " between call number and name
+  Str DataDir;             // line 9: directory of LASTON.DAT and CALLERS.LOG
 };
 
 struct ColorizerState {

@@ -59,8 +59,8 @@ Str CallerLine(const Str& s, const ColorizerConfig& c) {
   Str numberPiece = ColorCodeOf(c.CallNumberColor) + Blanks(5 - Length(number)) + number;
   Str namePiece = ColorCodeOf(c.NameColor) + name;
   namePiece = namePiece + Blanks(40 - Length(namePiece));
-  return numberPiece + ColorCodeOf(c.SeparatorColor) + Text(" : ") + namePiece +
-         ColorCodeOf(c.NetworkColor) + rest;
+  return numberPiece + ColorCodeOf(c.SeparatorColor) + Text(" : ") + namePiece + ColorCodeOf(c.NetworkColor) +
+         rest;
 }
 
 namespace {

@@ -30,8 +30,8 @@ void LoadColorizerConfig() {
   }
   // The values a line takes when the file has ended before it.
   c.BoardName = Text("Some BBS that doesn't read the docs");
-  int16_t* const colors[7] = {&c.TitleColor,      &c.HeadingColor, &c.RuleColor,     &c.CallNumberColor,
-                              &c.NameColor,       &c.NetworkColor, &c.SeparatorColor};
+  int16_t* const colors[7] = {&c.TitleColor, &c.HeadingColor, &c.RuleColor,     &c.CallNumberColor,
+                              &c.NameColor,  &c.NetworkColor, &c.SeparatorColor};
   for (int i = 0; i < 7; ++i) *colors[i] = static_cast<int16_t>(i + 1);
   c.DataDir.len = 0;
 

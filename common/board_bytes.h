@@ -28,7 +28,8 @@ constexpr uint8_t CarriageReturn = 13;
 
 /// Whether byte is one of the console's controls (7, 8, 10 or 13).
 constexpr bool IsControl(uint8_t byte) {
-  return byte <= CarriageReturn && (byte == Bell || byte == Backspace || byte == LineFeed || byte == CarriageReturn);
+  return byte <= CarriageReturn &&
+         (byte == Bell || byte == Backspace || byte == LineFeed || byte == CarriageReturn);
 }
 
 /// The dot that the board's viewer shows around a coloured line and at once
@@ -36,5 +37,5 @@ constexpr bool IsControl(uint8_t byte) {
 /// stood. The colour writer sends it; the screens take it whole.
 inline constexpr uint8_t ErasedDot[4] = {'.', Backspace, ' ', Backspace};
 /// The erased dot as one little-endian word, the way the screens load it.
-constexpr uint32_t ErasedDotWord = ErasedDot[0] | ErasedDot[1] << 8 | ErasedDot[2] << 16 |
-                                   static_cast<uint32_t>(ErasedDot[3]) << 24;
+constexpr uint32_t ErasedDotWord =
+    ErasedDot[0] | ErasedDot[1] << 8 | ErasedDot[2] << 16 | static_cast<uint32_t>(ErasedDot[3]) << 24;

@@ -14,9 +14,8 @@ const char MonthLengths[] = "312831303130313130313031";
 const char* const WeekdayNames[7] = {"Tuesday",  "Wednesday", "Thursday", "Friday",
                                      "Saturday", "Sunday",    "Monday"};
 
-const char* const MonthNames[13] = {"",     "January", "February",  "March",   "April",
-                                    "May",  "June",    "July",      "August",  "September",
-                                    "October", "November", "December"};
+const char* const MonthNames[13] = {"",     "January", "February",  "March",   "April",    "May",     "June",
+                                    "July", "August",  "September", "October", "November", "December"};
 
 const char* const MonthPrefixes[13] = {"",    "01/", "02/", "03/", "04/", "05/", "06/",
                                        "07/", "08/", "09/", "10/", "11/", "12/"};
@@ -30,15 +29,12 @@ const char* MonthEntry(const char* const* table, uint16_t month) {
 // from this text, so that both halves of a line show the same day.
 Str DateText(const HostDate& d) {
   Str slash = Char('/');
-  return ZeroPad2(d.month) + slash + ZeroPad2(d.day) + slash +
-         ZeroPad2(static_cast<uint16_t>(d.year % 100));
+  return ZeroPad2(d.month) + slash + ZeroPad2(d.day) + slash + ZeroPad2(static_cast<uint16_t>(d.year % 100));
 }
 
 }  // namespace
 
-bool IsLeapYear(int16_t year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool IsLeapYear(int16_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 int16_t DaysInMonth(int16_t month, int16_t year) {
   int16_t days = StrToInt(Copy(Text(MonthLengths), 2 * month - 1, 2));
@@ -71,8 +67,8 @@ Str WeekdayName(uint16_t year, uint16_t month, uint16_t day) {
 Str LongDateLine() {
   HostDate d = Today();
   Str text = DateText(d);
-  return WeekdayName(d.year, d.month, d.day) + Char(' ') + Text(MonthEntry(MonthNames, d.month)) +
-         Char(' ') + Copy(text, 4, 2) + Text(", ") + IntToStr(static_cast<int16_t>(d.year));
+  return WeekdayName(d.year, d.month, d.day) + Char(' ') + Text(MonthEntry(MonthNames, d.month)) + Char(' ') +
+         Copy(text, 4, 2) + Text(", ") + IntToStr(static_cast<int16_t>(d.year));
 }
 
 Str ShortDateLine() {

@@ -52,7 +52,8 @@ struct Runs {
 // The attribute of a palette entry: what SetBackground(background), then
 // SetForeground(foreground, with 128 for the blink) make of any attribute.
 [[gnu::always_inline]] constexpr uint8_t AttributeOf(const PaletteEntry& entry) {
-  return static_cast<uint8_t>((entry.blink ? 0x80 : 0) | (entry.background & 0x07) << 4 | (entry.foreground & 0x0F));
+  return static_cast<uint8_t>((entry.blink ? 0x80 : 0) | (entry.background & 0x07) << 4 |
+                              (entry.foreground & 0x0F));
 }
 
 // AttributeOf each entry of the palette.
@@ -85,7 +86,8 @@ void AddErasedDot(Runs& runs, uint8_t& attr) {
 
 // Shows the n characters at run in colour (AttributeOf a palette entry). An
 // empty run sets no colour.
-[[gnu::always_inline]] inline void AddRun(Runs& runs, uint8_t& attr, uint8_t colour, const uint8_t* run, int n) {
+[[gnu::always_inline]] inline void AddRun(Runs& runs, uint8_t& attr, uint8_t colour, const uint8_t* run,
+                                          int n) {
   if (n == 0) return;
   attr = colour;
   Add(runs, run, n, attr);
@@ -150,7 +152,9 @@ void ShowColored(const uint8_t* text, int l, bool endLine, Codes codes) {
   WriteRuns(runs.run, runs.count);
 }
 
-void ShowColored(const uint8_t* text, int l, bool endLine) { ShowColored(text, l, endLine, ScannedCodes{text, l}); }
+void ShowColored(const uint8_t* text, int l, bool endLine) {
+  ShowColored(text, l, endLine, ScannedCodes{text, l});
+}
 
 }  // namespace
 

@@ -17,17 +17,13 @@ void SetForeground(uint8_t c) {
   TextAttr = static_cast<uint8_t>((TextAttr & 0x70) | (c & 0x0F) | blink);
 }
 
-void SetBackground(uint8_t c) {
-  TextAttr = static_cast<uint8_t>((TextAttr & 0x8F) | ((c & 0x07) << 4));
-}
+void SetBackground(uint8_t c) { TextAttr = static_cast<uint8_t>((TextAttr & 0x8F) | ((c & 0x07) << 4)); }
 
 void SetColor(uint8_t c) { SetForeground(c); }
 
 void WriteText(const Str& s) { WriteText(s.ch, Length(s)); }
 
-void WriteText(const uint8_t* bytes, int n) {
-  g_host.consoleWrite(bytes, static_cast<uint32_t>(n), TextAttr);
-}
+void WriteText(const uint8_t* bytes, int n) { g_host.consoleWrite(bytes, static_cast<uint32_t>(n), TextAttr); }
 
 void WriteRuns(const ConsoleRun* runs, int count) {
   g_host.consoleWriteRuns(runs, static_cast<uint32_t>(count));

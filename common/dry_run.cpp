@@ -63,11 +63,11 @@ int g_pieceCount = 0;
 struct DryHandle {
   bool canRead;
   bool canWrite;
-  bool replacing;   // from replaceBegin, not committed yet
-  HostHandle real;  // NoHostHandle for a whole kept file
-  int8_t file;      // its kept file, -1 while nothing is kept of it
-  uint64_t pos;     // where the next read or write goes
-  uint64_t realPos;  // where the handle below stands
+  bool replacing;      // from replaceBegin, not committed yet
+  HostHandle real;     // NoHostHandle for a whole kept file
+  int8_t file;         // its kept file, -1 while nothing is kept of it
+  uint64_t pos;        // where the next read or write goes
+  uint64_t realPos;    // where the handle below stands
   ReplaceGuard guard;  // a replacement put in place only while the old file is as it says
 };
 
@@ -213,7 +213,8 @@ void Compact(int file) {
   uint8_t chunk[512];
   const uint64_t start = g_scratchEnd;
   for (uint64_t pos = 0; pos < k.size;) {
-    const uint32_t n = k.size - pos < sizeof chunk ? static_cast<uint32_t>(k.size - pos) : static_cast<uint32_t>(sizeof chunk);
+    const uint32_t n =
+        k.size - pos < sizeof chunk ? static_cast<uint32_t>(k.size - pos) : static_cast<uint32_t>(sizeof chunk);
     for (uint32_t i = 0; i < n; ++i) chunk[i] = 0;
     Overlay(file, pos, chunk, n);
     Keep(chunk, n);
@@ -381,7 +382,8 @@ uint16_t DryReplaceCommit(HostHandle h) {
   DryHandle* d = g_handles.Lookup(h);
   if (d == nullptr || !d->replacing) return InvalidHandle;
   KeptFile& k = g_kept[d->file];
-  if (d->guard.TargetChanged([&k](HostFileState* now) { return DryFileState(k.path, now); })) return HostFileChanged;
+  if (d->guard.TargetChanged([&k](HostFileState* now) { return DryFileState(k.path, now); }))
+    return HostFileChanged;
   const int old = VisibleFile(k.path);
   if (old >= 0) DropFile(old);
   k.visible = true;

@@ -80,8 +80,8 @@ int Peek(TextFile& f, int k) {
     }
     f.textEndAt = -1;
     uint32_t got = 0;
-    uint16_t code = g_host.read(f.handle, f.buf + f.count,
-                                static_cast<uint32_t>(TextBufferSize - f.count), &got);
+    uint16_t code =
+        g_host.read(f.handle, f.buf + f.count, static_cast<uint32_t>(TextBufferSize - f.count), &got);
     if (StopIfFailed(code, "ReadText", f.name) || got == 0) return -1;
     f.count += static_cast<int>(got);
     f.filePos += got;
@@ -138,8 +138,8 @@ void DetectLineEnds(TextFile& f) {
     }
     f.pos = f.count;
     uint32_t got = 0;
-    uint16_t code = g_host.read(f.handle, f.buf + f.count,
-                                static_cast<uint32_t>(TextBufferSize - f.count), &got);
+    uint16_t code =
+        g_host.read(f.handle, f.buf + f.count, static_cast<uint32_t>(TextBufferSize - f.count), &got);
     if (StopIfFailed(code, "ReadText", f.name) || got == 0) break;
     f.count += static_cast<int>(got);
     f.filePos += got;
@@ -435,7 +435,7 @@ void AbandonFile(TextFile& f) {
 void OpenRecordFile(RecordFile& f, const Str& path, uint16_t recordSize) {
   ResetRecord(f, path, recordSize);
   if (StopIfFailed(g_host.open(path, HostCreate::OpenExisting, RecordOpenMode, &f.handle), "OpenRecordFile",
-             path))
+                   path))
     return;
   f.isOpen = true;
 }

@@ -51,18 +51,18 @@ struct TextFile {
   HostHandle handle;
   bool isOpen;
   bool writing;
-  bool replacing;  // a new file beside the old one, put in place by CloseFile
-  bool lfLines;    // lines end at LF (a file from a Unix host)
+  bool replacing;       // a new file beside the old one, put in place by CloseFile
+  bool lfLines;         // lines end at LF (a file from a Unix host)
   uint16_t writeError;  // the first write that failed: a replacement is then
                         // never put in place
-  int pos;         // next unread byte in buf
-  int count;       // bytes held in buf
-  int textEndAt;   // reading: buf[pos..textEndAt) holds no byte 26, and at
-                   // textEndAt stands a 26 or the end of what buf holds;
-                   // below pos when that is not known
-  uint64_t filePos;  // where in the file the host's next read or write goes
+  int pos;              // next unread byte in buf
+  int count;            // bytes held in buf
+  int textEndAt;        // reading: buf[pos..textEndAt) holds no byte 26, and at
+                        // textEndAt stands a 26 or the end of what buf holds;
+                        // below pos when that is not known
+  uint64_t filePos;     // where in the file the host's next read or write goes
   uint8_t buf[TextBufferSize];
-  Str name;        // the path as given, for the report
+  Str name;  // the path as given, for the report
 };
 
 /// Opens an existing text file read-only, whatever RecordOpenMode says. With

@@ -19,17 +19,17 @@
 /// number its system gives (DOS itself has more); these are the ones the
 /// programs and the other hosts name.
 enum DosError : uint16_t {
-  InvalidFunction = 1,   // a call this DOS does not have
+  InvalidFunction = 1,  // a call this DOS does not have
   FileNotFound = 2,
-  PathNotFound = 3,      // a directory of the path is missing, or no path to follow
+  PathNotFound = 3,  // a directory of the path is missing, or no path to follow
   TooManyOpenFiles = 4,
-  AccessDenied = 5,      // also a read-only file, a directory or device opened as a file
+  AccessDenied = 5,  // also a read-only file, a directory or device opened as a file
   InvalidHandle = 6,
   NotEnoughMemory = 8,
   InvalidDrive = 15,
   WriteProtected = 19,
   DriveNotReady = 21,
-  SeekError = 25,         // a position past what the host can address
+  SeekError = 25,  // a position past what the host can address
   WriteFault = 29,
   ReadFault = 30,
   GeneralFailure = 31,

@@ -42,8 +42,8 @@ struct HiderState {
   ShortString<CallerSlotLength> KeptSlots[CallerSlotCount];
   Str RunDateLine;
   ShortString<CallerLogLineLength> CallerLogLines[CallerLogBlockLines];
-  int16_t CallerLogLineCount;     // lines in the table now
-  int32_t CallerLogFirstLine;     // line number in the old log of the table's first entry
+  int16_t CallerLogLineCount;  // lines in the table now
+  int32_t CallerLogFirstLine;  // line number in the old log of the table's first entry
   // The new log as this run wrote it, for finding its last line without
   // reading it all again: where its end-marker line starts, and whether it
   // reads with LF line ends (its title holds a lone LF before any CR).
@@ -60,7 +60,7 @@ struct HiderState {
   int32_t LogLinesLeftOutFor[3];
   int32_t LogTableLinesLeftOut;
   int32_t LogBaudTexts;
-  int32_t NewLogLines;  // the new log's lines, once it is in place
+  int32_t NewLogLines;               // the new log's lines, once it is in place
   ShortString<42> StatusLastCaller;  // what went into STATUS.DAT
   bool StatusPassedOver;             // STATUS.DAT could not be opened
 };

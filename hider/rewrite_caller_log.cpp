@@ -20,8 +20,7 @@ namespace {
 // The column heading and the rule of the board's caller log, lined up with
 // the columns of a caller line: call number 1-5, column 7, the name
 // 9-52, baud 54-58, calls today 60-62, the new-user marker 64-70.
-const char CallerLogHeading[] =
-    "Call#   Name/User Number                             Baud  Tdy   New?";
+const char CallerLogHeading[] = "Call#   Name/User Number                             Baud  Tdy   New?";
 
 Str CallerLogRule() {
   static const int dashes[] = {5, 1, 44, 5, 3, 7};
@@ -287,7 +286,8 @@ LogChange ChangeOfLog(const HostFileState& seen, const HostFileState& now) {
   if (!now.exists || now.volume != seen.volume || now.fileId != seen.fileId || now.size < end)
     return LogChange::Replaced;
   // Bytes written over without the length changing are no lines appended.
-  if (now.size == seen.size) return now.lastWriteTime == seen.lastWriteTime ? LogChange::None : LogChange::Replaced;
+  if (now.size == seen.size)
+    return now.lastWriteTime == seen.lastWriteTime ? LogChange::None : LogChange::Replaced;
   // Longer: lines appended, unless they have all been read already.
   return now.size == end ? LogChange::None : LogChange::Grown;
 }

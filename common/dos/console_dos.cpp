@@ -31,17 +31,17 @@ constexpr int OutSize = 8192;
 
 struct Console {
   bool started;
-  bool plain;          // standard output is a file or a device other than the console
-  bool textMode;       // screen: the cells are characters and attributes in video memory
-  uint8_t page;        // screen: the video page shown
-  uint8_t rows;        // screen: rows on the screen
-  uint8_t row, column; // where the next glyph lands
-  uint16_t segment;    // screen: the video memory, B800h (colour) or B000h (monochrome)
-  uint16_t pageStart;  // screen: offset of the page's first cell
-  uint16_t rowBytes;   // screen: bytes from one row to the next
-  bool rowTouched;     // plain: a glyph was put in the current row
-  bool outMidLine;     // plain: what reached standard output ends inside a line
-  int outLen;          // plain: bytes waiting in g_out
+  bool plain;           // standard output is a file or a device other than the console
+  bool textMode;        // screen: the cells are characters and attributes in video memory
+  uint8_t page;         // screen: the video page shown
+  uint8_t rows;         // screen: rows on the screen
+  uint8_t row, column;  // where the next glyph lands
+  uint16_t segment;     // screen: the video memory, B800h (colour) or B000h (monochrome)
+  uint16_t pageStart;   // screen: offset of the page's first cell
+  uint16_t rowBytes;    // screen: bytes from one row to the next
+  bool rowTouched;      // plain: a glyph was put in the current row
+  bool outMidLine;      // plain: what reached standard output ends inside a line
+  int outLen;           // plain: bytes waiting in g_out
 };
 
 Console g_console;
@@ -92,8 +92,8 @@ void NextLine(uint8_t attr) {
 // console control, in attr into the cells from the cursor on, in the current
 // row; returns how many. A string load, a test and a string store per cell.
 uint32_t PutCells(const uint8_t* bytes, uint32_t n, uint8_t attr) {
-  uint32_t cell = g_console.pageStart + g_console.row * static_cast<uint32_t>(g_console.rowBytes) +
-                  g_console.column * 2u;
+  uint32_t cell =
+      g_console.pageStart + g_console.row * static_cast<uint32_t>(g_console.rowBytes) + g_console.column * 2u;
   uint32_t start = Offset(bytes);
   uint32_t from = start;
   uint32_t word = static_cast<uint32_t>(attr) << 8;
@@ -558,8 +558,8 @@ uint32_t PutLineRuns(const ConsoleRun*& run, const ConsoleRun* end, const uint8_
       "jnz 2b\n\t"
       "jmp 1b\n"
       "9:"
-      : "+b"(r), "=&S"(from), "=&c"(n), "+D"(at), [t] "=&a"(t), [u] "=&d"(u), [rest] "=m"(rest),
-        [touched] "+m"(g_console.rowTouched)
+      : "+b"(r), "=&S"(from), "=&c"(n),
+        "+D"(at), [t] "=&a"(t), [u] "=&d"(u), [rest] "=m"(rest), [touched] "+m"(g_console.rowTouched)
       : [end] "m"(end), [lineEnd] "m"(lineEnd), [lineStart] "m"(lineStart), [dot] "i"(ErasedDotWord)
       : "memory", "cc");
   g_console.column = static_cast<uint8_t>(at - lineStart);

@@ -112,8 +112,8 @@ uint16_t Create(const char* name, uint32_t function, uint32_t attr, HostHandle* 
 struct Replacement {
   bool pending;
   uint32_t handle;
-  uint32_t at;      // the position in the new file
-  uint32_t end;     // the bytes written to it: its length when complete
+  uint32_t at;   // the position in the new file
+  uint32_t end;  // the bytes written to it: its length when complete
   char temp[PathCapacity];
   char target[PathCapacity];
 };
@@ -372,7 +372,8 @@ uint16_t DosReplaceBegin(const Str& path, HostHandle* out) {
   *out = NoHostHandle;
   if (g_replacement.pending) return Outcome(TooManyOpenFiles);  // one at a time
   Replacement& p = g_replacement;
-  if (!ToName(path, p.target) || !ShortReplacementName(p.target, p.temp, PathCapacity)) return Outcome(PathNotFound);
+  if (!ToName(path, p.target) || !ShortReplacementName(p.target, p.temp, PathCapacity))
+    return Outcome(PathNotFound);
 
   uint32_t attr = 0;
   uint16_t e = Attributes(p.target, &attr);

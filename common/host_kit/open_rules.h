@@ -13,10 +13,10 @@
 
 /// What a host found at a path before opening it.
 struct FoundFile {
-  bool exists;     // false: nothing is there (the rest is false)
+  bool exists;  // false: nothing is there (the rest is false)
   bool directory;
-  bool device;     // a pipe, device or socket: reading one may wait for ever
-  bool readOnly;   // the DOS read-only attribute, or no write permission for anybody
+  bool device;    // a pipe, device or socket: reading one may wait for ever
+  bool readOnly;  // the DOS read-only attribute, or no write permission for anybody
 };
 
 /// Why an open or a replacement is refused before any file is touched.

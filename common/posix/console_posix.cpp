@@ -39,9 +39,9 @@ ScreenModel g_screen;
 bool g_started;
 
 // Shared with the signal handlers.
-volatile sig_atomic_t g_sgrSent;    // colours may be set on the terminal: reset them at the end
-volatile sig_atomic_t g_attrLost;   // the terminal's colours were reset while stopped
-volatile sig_atomic_t g_ttySaved;   // waiting for a key: g_savedTty is to be put back, g_rawTty is in force
+volatile sig_atomic_t g_sgrSent;   // colours may be set on the terminal: reset them at the end
+volatile sig_atomic_t g_attrLost;  // the terminal's colours were reset while stopped
+volatile sig_atomic_t g_ttySaved;  // waiting for a key: g_savedTty is to be put back, g_rawTty is in force
 struct termios g_savedTty;
 struct termios g_rawTty;
 
@@ -104,10 +104,11 @@ void FlushAtLineEnd() {
 // (see EnsureStarted); the signals of a fault in the program itself (SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT) keep their default, core
 // dump included, and the sanitizers' handlers.
-const int EndSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGALRM,   SIGUSR1,
-                          SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
+const int EndSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP,    SIGQUIT, SIGALRM, SIGUSR1,
+    SIGUSR2,   SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
 #ifdef SIGSTKFLT
-                          SIGSTKFLT,
+    SIGSTKFLT,
 #endif
 };
 

@@ -46,12 +46,12 @@ bool ToOffset(uint64_t pos, off_t* out) {
 // just as with "deny none". Bit 7 (not inherited by child processes) needs no
 // handling either: every descriptor is opened close-on-exec.
 struct OpenFile {
-  int fd = -1;        // -1 once closed
-  uint8_t access;     // 0 read, 1 write, 2 read/write
-  uint8_t sharing;    // bits 4-6 of the open mode, as given
-  bool replacing;     // from replaceBegin and not yet committed
-  uint64_t at;        // where the next write goes
-  uint64_t queued;    // where the last background sync of a replacement was asked for
+  int fd = -1;         // -1 once closed
+  uint8_t access;      // 0 read, 1 write, 2 read/write
+  uint8_t sharing;     // bits 4-6 of the open mode, as given
+  bool replacing;      // from replaceBegin and not yet committed
+  uint64_t at;         // where the next write goes
+  uint64_t queued;     // where the last background sync of a replacement was asked for
   ReplaceGuard guard;  // the state its target must still be in at the commit (PosixReplaceGuard)
 };
 
@@ -125,7 +125,8 @@ int CheckLinksForRoot(const char* native) {
 // write permission.
 FoundFile Found(bool exists, const struct stat& st) {
   if (!exists) return FoundFile{false, false, false, false};
-  return FoundFile{true, S_ISDIR(st.st_mode), !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode), (st.st_mode & 0222) == 0};
+  return FoundFile{true, S_ISDIR(st.st_mode), !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode),
+                   (st.st_mode & 0222) == 0};
 }
 
 // The errno of a refusal, which the report shows.
@@ -281,14 +282,16 @@ int StateOf(const char* native, HostFileState* out) {
   out->volume = static_cast<uint64_t>(st.st_dev);
   out->fileId = static_cast<uint64_t>(st.st_ino);
   out->size = static_cast<uint64_t>(st.st_size);
-  out->lastWriteTime = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+  out->lastWriteTime =
+      static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
   return 0;
 }
 
 // A guarded replacement whose target is no longer in the guarded state (or
 // whose state cannot be learnt) must not be put in place.
 bool TargetChanged(int slot) {
-  return g_files[slot].guard.TargetChanged([slot](HostFileState* now) { return StateOf(g_targetPath[slot], now); });
+  return g_files[slot].guard.TargetChanged(
+      [slot](HostFileState* now) { return StateOf(g_targetPath[slot], now); });
 }
 
 // The old file of a guarded replacement, opened before the last look at it,

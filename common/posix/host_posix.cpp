@@ -9,7 +9,8 @@
 // offsets and times (_FILE_OFFSET_BITS=64 and _TIME_BITS=64, which the top
 // CMakeLists.txt asks for), or readdir fails there and the lookup of a board
 // file ignoring case finds nothing.
-static_assert(sizeof(off_t) == 8, "the POSIX host needs 64-bit file offsets: build with -D_FILE_OFFSET_BITS=64");
+static_assert(sizeof(off_t) == 8,
+              "the POSIX host needs 64-bit file offsets: build with -D_FILE_OFFSET_BITS=64");
 static_assert(sizeof(time_t) == 8, "the POSIX host needs a 64-bit time_t: build with -D_TIME_BITS=64");
 
 Host g_host = {

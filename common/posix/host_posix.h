@@ -11,7 +11,7 @@ enum class PosixStep : uint8_t {
   Listing,    // listing a directory to find how a name of the path is spelt
   Open,       // the file itself
   Read,
-  Write,      // writing, flushing to the disk, putting a replacement in place
+  Write,  // writing, flushing to the disk, putting a replacement in place
 };
 
 /// A failure of the host's own rules, below every errno value, so that it

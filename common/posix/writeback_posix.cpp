@@ -106,7 +106,7 @@ void PosixWritebackStart(int fd) {
   // While another file's failure waits to be reported, this file is left to
   // its commit's sync, which reports its own.
   if (g_error.load() != 0 && g_errorFd.load() != fd) return;
-  if (!Start()) return;       // the commit's sync does it all
+  if (!Start()) return;  // the commit's sync does it all
   g_fd.store(fd);
   g_busy.store(true);
   sem_post(&g_request);

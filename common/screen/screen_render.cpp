@@ -514,7 +514,8 @@ bool ScreenTakeGlyphs(ScreenModel& s, const uint8_t* bytes, uint32_t n) {
 }
 
 bool ScreenTakePrintableLine(ScreenModel& s, const ConsoleRun* runs, uint32_t count) {
-  if (s.mode != ScreenMode::Plain || s.column != 0 || s.rowTouched || count == 0 || !ScreenHasRoom(s)) return false;
+  if (s.mode != ScreenMode::Plain || s.column != 0 || s.rowTouched || count == 0 || !ScreenHasRoom(s))
+    return false;
   const ConsoleRun& end = runs[count - 1];
   if (end.n != 2 || end.bytes[0] != CarriageReturn || end.bytes[1] != LineFeed) return false;
   // The row goes straight into the output buffer, the runs one after the

@@ -36,15 +36,15 @@ enum class ScreenMode : uint8_t {
 
 struct ScreenModel {
   ScreenMode mode;
-  uint8_t column;               // 0-79: where the next glyph lands
-  bool sgrSent;                 // terminal: colours were set since the start or the finish
-  bool attrKnown;               // terminal: shownAttr is the terminal's current attribute
-  uint8_t shownAttr;            // terminal: the attribute of the last SGR sent
-  bool lineEnded;               // terminal: a CR or LF was shown since the caller cleared this
-  bool rowTouched;              // plain: a glyph was put in the current row
-  bool outputMidLine;           // what reached standard output so far ends inside a line
-  uint8_t row[ScreenWidth];     // plain: the bytes shown in the current row
-  uint32_t outLen;              // bytes waiting in out
+  uint8_t column;            // 0-79: where the next glyph lands
+  bool sgrSent;              // terminal: colours were set since the start or the finish
+  bool attrKnown;            // terminal: shownAttr is the terminal's current attribute
+  uint8_t shownAttr;         // terminal: the attribute of the last SGR sent
+  bool lineEnded;            // terminal: a CR or LF was shown since the caller cleared this
+  bool rowTouched;           // plain: a glyph was put in the current row
+  bool outputMidLine;        // what reached standard output so far ends inside a line
+  uint8_t row[ScreenWidth];  // plain: the bytes shown in the current row
+  uint32_t outLen;           // bytes waiting in out
   uint8_t out[ScreenOutputSize];
 };
 

@@ -53,13 +53,15 @@ uint16_t Win32WriteLine(const Str& line) {
   DWORD mode;
   DWORD written;
   if (GetConsoleMode(out, &mode)) {
-    if (!WriteConsoleW(out, wide, static_cast<DWORD>(n + 2), &written, nullptr)) return Win32FailLast(Win32Step::Write);
+    if (!WriteConsoleW(out, wide, static_cast<DWORD>(n + 2), &written, nullptr))
+      return Win32FailLast(Win32Step::Write);
     return 0;
   }
   char utf8[258 * 3];
   int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, n + 2, utf8, sizeof utf8, nullptr, nullptr);
   if (bytes <= 0) return 0;
-  if (!WriteFile(out, utf8, static_cast<DWORD>(bytes), &written, nullptr)) return Win32FailLast(Win32Step::Write);
+  if (!WriteFile(out, utf8, static_cast<DWORD>(bytes), &written, nullptr))
+    return Win32FailLast(Win32Step::Write);
   // A write that takes fewer bytes than it was given: the disk is full.
   if (written < static_cast<DWORD>(bytes)) return Win32Fail(ERROR_DISK_FULL, Win32Step::Write);
   return 0;

@@ -24,15 +24,15 @@
 namespace {
 
 bool g_started;
-bool g_isConsole;   // standard output is a console window
+bool g_isConsole;  // standard output is a console window
 HANDLE g_out = INVALID_HANDLE_VALUE;
 
 // A console: its colours and mode at the start, put back at the end.
 WORD g_originalAttr = 7;
 DWORD g_originalMode;
-bool g_attrSet;     // the console's attribute was set to g_shownAttr
+bool g_attrSet;  // the console's attribute was set to g_shownAttr
 WORD g_shownAttr;
-int g_column;       // 0-79: where the next glyph lands on the 80-column screen
+int g_column;  // 0-79: where the next glyph lands on the 80-column screen
 
 // Glyphs waiting to be written in one call, all in one attribute.
 wchar_t g_run[ScreenWidth];

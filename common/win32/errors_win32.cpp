@@ -80,13 +80,15 @@ Str Win32LastErrorDetail() {
   s.len = 0;
   if (g_lastError == 0) return s;
   if (g_lastError == Win32CommitBusy) {
-    for (const char* p = "Another program is replacing a file here"; *p; ++p) s.ch[s.len++] = static_cast<uint8_t>(*p);
+    for (const char* p = "Another program is replacing a file here"; *p; ++p)
+      s.ch[s.len++] = static_cast<uint8_t>(*p);
     return s;
   }
   wchar_t text[256];
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, g_lastError, 0, text,
-                           sizeof text / sizeof text[0], nullptr);
-  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' ' || text[n - 1] == L'.')) --n;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, g_lastError, 0,
+                           text, sizeof text / sizeof text[0], nullptr);
+  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' ' || text[n - 1] == L'.'))
+    --n;
   if (n == 0) {
     // No text for this code: its number.
     char digits[16];

@@ -15,13 +15,13 @@ namespace {
 // its slot.
 struct HostFile {
   HANDLE h = INVALID_HANDLE_VALUE;
-  uint8_t access;    // 0 read, 1 write, 2 read/write
-  bool replacing;    // from replaceBegin and not yet committed
-  bool unfinished;   // a file made by a CreateNew open, until it is closed
-  bool armed;        // the system deletes the file when its handle closes
+  uint8_t access;                     // 0 read, 1 write, 2 read/write
+  bool replacing;                     // from replaceBegin and not yet committed
+  bool unfinished;                    // a file made by a CreateNew open, until it is closed
+  bool armed;                         // the system deletes the file when its handle closes
   wchar_t temp[Win32PathCapacity];    // the new file (temporary or unfinished)
   wchar_t target[Win32PathCapacity];  // the file a replacement takes the place of
-  ReplaceGuard guard;  // the state the target must still be in at the commit (Win32ReplaceGuard)
+  ReplaceGuard guard;                 // the state the target must still be in at the commit (Win32ReplaceGuard)
 };
 
 HandleTable<HostFile, 16> g_files;
@@ -57,8 +57,8 @@ void DropNewFile(int slot) {
 // state (exists false).
 DWORD StateOf(const wchar_t* path, HostFileState* out) {
   *out = HostFileState{false, 0, 0, 0, 0};
-  HANDLE h = CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();
     return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 0 : e;
@@ -71,14 +71,16 @@ DWORD StateOf(const wchar_t* path, HostFileState* out) {
   out->volume = info.dwVolumeSerialNumber;
   out->fileId = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
   out->size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
-  out->lastWriteTime = static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
+  out->lastWriteTime =
+      static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
   return 0;
 }
 
 // A guarded replacement whose target is no longer in the guarded state (or
 // whose state cannot be learnt) must not be put in place.
 bool TargetChanged(int slot) {
-  return g_files[slot].guard.TargetChanged([slot](HostFileState* now) { return StateOf(g_files[slot].target, now); });
+  return g_files[slot].guard.TargetChanged(
+      [slot](HostFileState* now) { return StateOf(g_files[slot].target, now); });
 }
 
 // The DOS sharing modes (bits 4-6 of the open mode) as the processes that
@@ -169,8 +171,8 @@ DWORD LockCommits(const wchar_t* target, CommitLock* lock) {
   while (cut > 0 && dir[cut - 1] != L'\\') --cut;
   if (cut == 0) return ERROR_PATH_NOT_FOUND;
   dir[cut] = 0;  // the directory with its "\"
-  HANDLE d = CreateFileW(dir, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE d = CreateFileW(dir, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (d == INVALID_HANDLE_VALUE) return GetLastError();
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = GetFileInformationByHandle(d, &info) != 0;
@@ -211,7 +213,8 @@ uint16_t Win32Open(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   *out = NoHostHandle;
   uint8_t access = mode & 7;
   DWORD share = 0;
-  if (access > 2 || !ShareFlags((mode >> 4) & 7, &share)) return Win32Fail(ERROR_INVALID_ACCESS, Win32Step::Open);
+  if (access > 2 || !ShareFlags((mode >> 4) & 7, &share))
+    return Win32Fail(ERROR_INVALID_ACCESS, Win32Step::Open);
   const int slot = g_files.FreeSlot();
   if (slot < 0) return Win32Fail(ERROR_TOO_MANY_OPEN_FILES, Win32Step::Open);
   HostFile& f = g_files[slot];
@@ -224,10 +227,9 @@ uint16_t Win32Open(const Str& path, HostCreate create, uint8_t mode, HostHandle*
   // reaches a read-only file; a device shows only once it is open (below).
   const DWORD attrs = GetFileAttributesW(f.temp);
   const bool found = attrs != INVALID_FILE_ATTRIBUTES;
-  const OpenRefusal refusal =
-      RefuseOpen(FoundFile{found, found && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0, false,
-                           found && (attrs & FILE_ATTRIBUTE_READONLY) != 0},
-                 create, access);
+  const OpenRefusal refusal = RefuseOpen(FoundFile{found, found && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                                                   false, found && (attrs & FILE_ATTRIBUTE_READONLY) != 0},
+                                         create, access);
   if (refusal != OpenRefusal::None)
     return Win32Fail(refusal == OpenRefusal::Exists ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED, Win32Step::Open);
 
@@ -357,7 +359,8 @@ uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
       attrs = info.dwFileAttributes & KeptAttributes;
       if (attrs == 0) attrs = FILE_ATTRIBUTE_NORMAL;
       wchar_t final[Win32PathCapacity];
-      const DWORD n = GetFinalPathNameByHandleW(old, final, Win32PathCapacity, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      const DWORD n =
+          GetFinalPathNameByHandleW(old, final, Win32PathCapacity, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
       if (n > 0 && n < Win32PathCapacity) {
         f.target[0] = 0;
         Win32Append(f.target, final);
@@ -398,7 +401,8 @@ uint16_t Win32ReplaceBegin(const Str& path, HostHandle* out) {
   f.armed = SetDeleteOnClose(h, true);
 
   if (g_security.copy &&
-      !SetFileSecurityW(f.temp, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, g_security.sd)) {
+      !SetFileSecurityW(f.temp, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                        g_security.sd)) {
     e = GetLastError();
     DropNewFile(slot);
     return Win32Fail(e, Win32Step::Write);

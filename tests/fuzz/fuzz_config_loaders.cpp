@@ -31,7 +31,7 @@ namespace {
 struct HiderExpected {
   std::string texts[7];  // LastonDir, HiddenNames[1..3], BoardName, StatusDir, CallersDir
   int16_t colors[8];
-  int badColor;          // the colour line that is no number, -1 when none
+  int badColor;  // the colour line that is no number, -1 when none
 };
 
 HiderExpected ExpectHider(const std::string& file) {
@@ -65,7 +65,7 @@ const Str* HiderText(const HiderConfig& c, int i) {
 }
 
 int16_t HiderColor(const HiderConfig& c, int i) {
-  const int16_t colors[8] = {c.TitleColor, c.HeadingColor, c.RuleColor,  c.NewUserColor,
+  const int16_t colors[8] = {c.TitleColor, c.HeadingColor, c.RuleColor,    c.NewUserColor,
                              c.BaudColor,  c.NameColor,    c.Column7Color, c.CallNumberColor};
   return colors[i];
 }

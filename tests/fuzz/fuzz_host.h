@@ -25,8 +25,8 @@
 namespace fuzz {
 
 inline std::jmp_buf g_stopped;
-inline int g_exitCode = -1;     // the code of the last stop, -1 when none
-inline std::string g_report;    // the last run-time error report
+inline int g_exitCode = -1;   // the code of the last stop, -1 when none
+inline std::string g_report;  // the last run-time error report
 
 /// A property does not hold: libFuzzer takes the abort as a crash and keeps
 /// the input.

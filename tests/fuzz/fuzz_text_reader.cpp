@@ -28,9 +28,9 @@ namespace {
 struct Run {
   TextFile* file;
   ref::TextReader* model;
-  std::string trace;   // every result, to compare runs with different chunks
-  uint64_t hostPos;    // the host's read position: bytes handed over since the last seek
-  bool expectStop;     // the model found no number where ReadInteger runs
+  std::string trace;  // every result, to compare runs with different chunks
+  uint64_t hostPos;   // the host's read position: bytes handed over since the last seek
+  bool expectStop;    // the model found no number where ReadInteger runs
 };
 
 Run g_run;  // static: read again after a stop

@@ -19,13 +19,13 @@
 /// How the host of the run may differ from the others, and its name in the
 /// output; each place defines it.
 struct ContractHost {
-  const char* name;      // "POSIX", "in-memory", "Win32", "DOS"
-  bool directories;      // there are directories (the in-memory files have none)
-  bool foldsCase;        // "laston.dat" finds "LASTON.DAT" (the in-memory files take a path as written)
-  bool readOnlyFiles;    // the place can make a file read-only (DOSBox's drive keeps no attributes)
-  bool fileIdentity;     // fileState tells one file from another of the same size and time (DOS cannot)
+  const char* name;         // "POSIX", "in-memory", "Win32", "DOS"
+  bool directories;         // there are directories (the in-memory files have none)
+  bool foldsCase;           // "laston.dat" finds "LASTON.DAT" (the in-memory files take a path as written)
+  bool readOnlyFiles;       // the place can make a file read-only (DOSBox's drive keeps no attributes)
+  bool fileIdentity;        // fileState tells one file from another of the same size and time (DOS cannot)
   bool dosAnswersOddNames;  // DOS's own error for "", "SUB\" or a directory created over (see Expected)
-  uint32_t writeTimeMs;  // how long to wait for a later write to get a later write time (DOS: 2 s)
+  uint32_t writeTimeMs;     // how long to wait for a later write to get a later write time (DOS: 2 s)
 };
 extern const ContractHost g_contractHost;
 

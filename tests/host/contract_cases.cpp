@@ -23,8 +23,10 @@ bool Has(bool has, const char* otherwise) {
 bool Has(Needs what) {
   const ContractHost& host = g_contractHost;
   const char* const noDirectories = "no directories: the checks of directories are not tried";
-  const char* const noReadOnly = "no file can be made read-only here: the checks of read-only files are not tried";
-  const char* const asWritten = "paths are taken as written: the checks of names in other capitals are not tried";
+  const char* const noReadOnly =
+      "no file can be made read-only here: the checks of read-only files are not tried";
+  const char* const asWritten =
+      "paths are taken as written: the checks of names in other capitals are not tried";
   switch (what) {
     case Needs::Nothing:
       return true;
@@ -44,7 +46,8 @@ bool Has(Needs what) {
 // a host that passes on DOS's own answer for an odd name.
 uint16_t Expected(uint16_t want, uint16_t dos) {
   if (dos == 0 || !g_contractHost.dosAnswersOddNames) return want;
-  ContractNote("DOS gives its own error for an odd name (none, one ending in \"\\\", a directory created over)");
+  ContractNote(
+      "DOS gives its own error for an odd name (none, one ending in \"\\\", a directory created over)");
   return dos;
 }
 
@@ -332,7 +335,8 @@ void CreateNewOnlyWhereNoFileIs() {
   CONTRACT_CHECK(Holds("RO.DAT", "board"));
   if (g_contractHost.directories) {
     PlaceMakeDirectory("SUB");
-    CONTRACT_EQ(g_host.open(P("SUB"), New, 2, &h), Expected(AccessDenied, FileNotFound));  // a directory is there
+    CONTRACT_EQ(g_host.open(P("SUB"), New, 2, &h),
+                Expected(AccessDenied, FileNotFound));  // a directory is there
     CONTRACT_EQ(g_host.open(P("NODIR\\LASTON.DAT"), New, 2, &h), PathNotFound);
     CONTRACT_EQ(PlaceCount(), 4);
   } else {

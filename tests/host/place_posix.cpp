@@ -29,7 +29,8 @@ uint32_t EachName(const char* match) {
   if (d == nullptr) return 0;
   uint32_t n = 0;
   while (dirent* e = readdir(d))
-    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0 && (match == nullptr || strcmp(e->d_name, match) == 0))
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0 &&
+        (match == nullptr || strcmp(e->d_name, match) == 0))
       ++n;
   closedir(d);
   return n;

@@ -42,8 +42,9 @@ uint32_t ForEachName(Each each) {
 void PlaceEmpty() {
   ForEachName([](const WIN32_FIND_DATAA& found) {
     SetFileAttributesA(found.cFileName, FILE_ATTRIBUTE_NORMAL);
-    const bool gone = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryA(found.cFileName)
-                                                                               : DeleteFileA(found.cFileName);
+    const bool gone = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                          ? RemoveDirectoryA(found.cFileName)
+                          : DeleteFileA(found.cFileName);
     if (!gone) SetUpFailed("cannot remove", found.cFileName);
   });
 }
@@ -54,7 +55,8 @@ void PlacePut(const char* name, const uint8_t* bytes, uint32_t n, bool readOnly)
   DWORD written = 0;
   if (!WriteFile(h, bytes, n, &written, nullptr) || written != n) SetUpFailed("cannot write", name);
   CloseHandle(h);
-  if (readOnly && !SetFileAttributesA(name, FILE_ATTRIBUTE_READONLY)) SetUpFailed("cannot make read-only", name);
+  if (readOnly && !SetFileAttributesA(name, FILE_ATTRIBUTE_READONLY))
+    SetUpFailed("cannot make read-only", name);
 }
 
 void PlaceMakeDirectory(const char* name) {

@@ -11,11 +11,11 @@
 
 namespace {
 
-Host g_real;           // the entries the wrappers delegate to
-int g_calls = 0;       // file calls so far
+Host g_real;                         // the entries the wrappers delegate to
+int g_calls = 0;                     // file calls so far
 std::map<int, uint16_t> g_failures;  // the calls to fail and their DOS error numbers
-bool g_lastInjected = false;  // the latest file call was the failed one
-bool g_midLine = false;  // the console is left inside a line when the call fails
+bool g_lastInjected = false;         // the latest file call was the failed one
+bool g_midLine = false;              // the console is left inside a line when the call fails
 FILE* g_trace = nullptr;
 std::map<HostHandle, std::string> g_handlePaths;
 
@@ -225,10 +225,11 @@ bool InstallFaultHostFromArguments(int argc, char** argv) {
     g_argv = argv + taken;
     return true;
   }
-  fprintf(stderr,
-          "usage: %s count | fail <call number> <DOS error number> [<call number> <DOS error number>...] [midline],"
-          " then the program's arguments\n",
-          argc > 0 ? argv[0] : "fault");
+  fprintf(
+      stderr,
+      "usage: %s count | fail <call number> <DOS error number> [<call number> <DOS error number>...] [midline],"
+      " then the program's arguments\n",
+      argc > 0 ? argv[0] : "fault");
   return false;
 }
 

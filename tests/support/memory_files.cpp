@@ -15,8 +15,8 @@ struct OpenFile {
   bool canRead;
   bool canWrite;
   uint64_t pos;
-  bool replacing;       // a replacement: writes go to pending
-  std::string pending;  // the new content of a replacement
+  bool replacing;        // a replacement: writes go to pending
+  std::string pending;   // the new content of a replacement
   ReplaceGuard guard{};  // committed only while the file is still as it says
   bool scratch = false;  // a scratch file: its bytes in pending, of no path
 };
@@ -167,7 +167,8 @@ uint16_t MemReplaceBegin(const Str& path, HostHandle* out) {
   std::string p = PathOf(path);
   if (p.empty()) return Fail(FileNotFound, "No such file or directory");
   const bool exists = g_files.count(p) != 0;
-  if (RefuseReplacement(FoundFile{exists, false, false, exists && g_readOnly.count(p) != 0}) != OpenRefusal::None)
+  if (RefuseReplacement(FoundFile{exists, false, false, exists && g_readOnly.count(p) != 0}) !=
+      OpenRefusal::None)
     return Fail(AccessDenied, "Permission denied");
   if (g_open.size() >= MaxHandles) return Fail(TooManyOpenFiles, "Too many open files");
   *out = NewHandle(OpenFile{p, false, true, 0, true, ""});

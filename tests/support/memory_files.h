@@ -36,7 +36,18 @@
 #include "host_patch.h"
 
 /// The kinds of file call, for counting and for planned failures.
-enum class MemoryCall { Open, Read, Write, Seek, Close, ReplaceBegin, ReplaceCommit, FileState, ReplaceGuard, ScratchFile };
+enum class MemoryCall {
+  Open,
+  Read,
+  Write,
+  Seek,
+  Close,
+  ReplaceBegin,
+  ReplaceCommit,
+  FileState,
+  ReplaceGuard,
+  ScratchFile
+};
 
 /// Puts the memory layer in place of the host's file entries (open, read,
 /// write, seek, close, replaceBegin, replaceCommit, replaceAbort, fileState,
@@ -59,7 +70,8 @@ void BeforeMemoryCall(MemoryCall kind, int nth, std::function<void()> action);
 /// Makes the nth call of kind (counted from 1 since InstallMemoryFiles) fail
 /// with error, doing nothing else; afterwards lastErrorDetail reports detail,
 /// and lastFailureStops stops.
-void FailMemoryCall(MemoryCall kind, int nth, uint16_t error, const std::string& detail = "", bool stops = false);
+void FailMemoryCall(MemoryCall kind, int nth, uint16_t error, const std::string& detail = "",
+                    bool stops = false);
 /// How many calls of kind were made since InstallMemoryFiles.
 int MemoryCallCount(MemoryCall kind);
 /// The mode byte of the latest open call.

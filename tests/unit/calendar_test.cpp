@@ -54,7 +54,7 @@ TEST_F(DateLines, WorkedDates) {
 
 TEST(Calendar, LeapYears) {
   const std::pair<int16_t, bool> cases[] = {
-      {1996, true}, {2000, true},  {2024, true},  {2400, true},
+      {1996, true},  {2000, true},  {2024, true},  {2400, true},
       {1900, false}, {2100, false}, {1985, false}, {2023, false},
   };
   for (const auto& [year, leap] : cases) EXPECT_EQ(IsLeapYear(year), leap) << year;
@@ -65,8 +65,8 @@ TEST(Calendar, MonthLengthsAndDaysBefore) {
     int16_t month, year, inMonth, before;
   };
   const MonthCase cases[] = {
-      {1, 2000, 31, 0},   {2, 2100, 28, 31},  {2, 2000, 29, 31},  {2, 1900, 28, 31},
-      {3, 2000, 31, 60},  {3, 2001, 31, 59},  {4, 2001, 30, 90},  {9, 2001, 30, 243},
+      {1, 2000, 31, 0},    {2, 2100, 28, 31},   {2, 2000, 29, 31},   {2, 1900, 28, 31},
+      {3, 2000, 31, 60},   {3, 2001, 31, 59},   {4, 2001, 30, 90},   {9, 2001, 30, 243},
       {11, 2001, 30, 304}, {12, 2001, 31, 334}, {12, 2000, 31, 335}, {2, 2024, 29, 31},
   };
   for (const MonthCase& k : cases) {

@@ -145,8 +145,9 @@ TEST_F(ColorConsole, EverySelectorAsADigitAndAsAByte) {
 }
 
 TEST_F(ColorConsole, ACodeCutOffAtTheEndReadsNothingPastTheText) {
-  Str t = S("X\x03"
-            "2Y");
+  Str t =
+      S("X\x03"
+        "2Y");
   t.len = 2;  // "2Y" lies past the length
   EXPECT_EQ(ShowColored(t).middle, "X:7/0");
 }
@@ -160,10 +161,14 @@ TEST_F(ColorConsole, TheDotsKeepTheBackgroundInForceAndTheCallEndsIn7) {
       {"", 5, 5, {7, 5, false}},
       {"\x03"
        "6X",
-       5, 3, {7, 3, false}},
+       5,
+       3,
+       {7, 3, false}},
       {"\x03"
        "8X",
-       5, 0, {7, 0, false}},
+       5,
+       0,
+       {7, 0, false}},
       {"ab", 2, 0, {7, 0, false}},
   };
   for (const auto& k : cases) {
@@ -177,8 +182,9 @@ TEST_F(ColorConsole, TheDotsKeepTheBackgroundInForceAndTheCallEndsIn7) {
 }
 
 TEST_F(ColorConsole, EachCallStartsAgainFrom7On0) {
-  ShowColored(S("\x03"
-                "6A"));
+  ShowColored(
+      S("\x03"
+        "6A"));
   Shown second = ShowColored(S("Y"));
   EXPECT_EQ(second.opening, Dots(3));  // the background the first call left
   EXPECT_EQ(second.middle, "Y:7/0");
@@ -207,8 +213,16 @@ TEST_F(ColorConsole, AColoredLineShowsWhatWriteColoredAndEndLineShowInOneConsole
     int calls;  // console calls for the whole line
   } cases[] = {
       {"", 1},
-      {"\x03" "11    \x03" "2 \x03" "3 Ann Example                                 \x03" "4 2400 \x03" "5  1", 1},
-      {"\x03" "6X\x03", 1},
+      {"\x03"
+       "11    \x03"
+       "2 \x03"
+       "3 Ann Example                                 \x03"
+       "4 2400 \x03"
+       "5  1",
+       1},
+      {"\x03"
+       "6X\x03",
+       1},
       {manyCodes, 4},  // 43 runs with the dots and the line end, twelve to a call
   };
   g_recordRuns = g_host.consoleWriteRuns;
@@ -309,8 +323,8 @@ TEST(Attribute, SetForegroundFrom16Blinks) {
 
 TEST(Attribute, SetBackgroundTakesTheColourMod8) {
   const SetCase cases[] = {
-      {{7, 0, false}, 9, {7, 1, false}}, {{12, 0, true}, 9, {12, 1, true}},
-      {{7, 0, false}, 7, {7, 7, false}}, {{7, 7, false}, 8, {7, 0, false}},
+      {{7, 0, false}, 9, {7, 1, false}},     {{12, 0, true}, 9, {12, 1, true}},
+      {{7, 0, false}, 7, {7, 7, false}},     {{7, 7, false}, 8, {7, 0, false}},
       {{15, 0, false}, 255, {15, 7, false}},
   };
   for (const SetCase& k : cases) {

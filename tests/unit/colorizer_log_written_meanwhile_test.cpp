@@ -86,7 +86,8 @@ TEST_F(ColorizerLogWrittenMeanwhile, ALogThatKeepsChangingStopsTheRunWith32) {
   for (int n = 1; n <= 4; ++n)
     BeforeMemoryCall(MemoryCall::ReplaceCommit, n, [n] { MemoryFiles()[kLog] += std::to_string(n) + "\r\n"; });
   EXPECT_EQ(Colorize(), 32);
-  EXPECT_EQ(CaughtReport(), "Runtime error 032 at CloseFile C:\\BBS\\callers.log (another program changed the file).\r\n");
+  EXPECT_EQ(CaughtReport(),
+            "Runtime error 032 at CloseFile C:\\BBS\\callers.log (another program changed the file).\r\n");
   EXPECT_EQ(MemoryFiles()[kLog], "the board's old log\r\n1\r\n2\r\n3\r\n4\r\n");
   EXPECT_EQ(CountOf(RecordedBytes(), kAgain), 3);
   EXPECT_EQ(MemoryOpenHandles(), 0);

@@ -28,8 +28,9 @@ class DryRunTest : public MemoryRunTest {
 
   static void Write(HostHandle h, uint32_t at, const std::string& bytes) {
     ASSERT_EQ(g_host.seek(h, at), 0);
-    ASSERT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())),
-              0);
+    ASSERT_EQ(
+        g_host.write(h, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())),
+        0);
   }
 
   // Everything the path reads as through the layer, from its first byte.
@@ -151,7 +152,8 @@ TEST_F(DryRunTest, AFailingScratchFileIsTheDryRunsOwnFailure) {
     g_host.write(s_handle, &b, 1);
   });
   EXPECT_EQ(code, DiskFull);
-  EXPECT_EQ(CaughtReport(), "Dry run stopped: error 101 in its own temporary file (No space left on device).\r\n");
+  EXPECT_EQ(CaughtReport(),
+            "Dry run stopped: error 101 in its own temporary file (No space left on device).\r\n");
   EXPECT_EQ(MemoryFiles()["LASTON.DAT"], "0123");
   EXPECT_NE(RecordedBytes().find("Dry run: nothing was changed."), std::string::npos);
   EXPECT_EQ(MemoryOpenHandles(), 1);  // the scratch file is gone; the board's file the exit closes

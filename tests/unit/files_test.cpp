@@ -131,8 +131,9 @@ TEST_F(Files, AFirstLineLongerThanTheBufferStillDecidesTheLineEnds) {
 TEST_F(Files, Byte26EndsTheFile) {
   SetAutomaticStop(false);
   TextFile f;
-  Open(f, "ab\x1a"
-          "cd\r\nef\r\n");
+  Open(f,
+       "ab\x1a"
+       "cd\r\nef\r\n");
   EXPECT_EQ(Of(ReadText(f, 255)), "ab");
   EXPECT_TRUE(AtFileEnd(f));
   EXPECT_EQ(Of(ReadText(f, 255)), "");
@@ -543,10 +544,27 @@ TEST_F(FilesDeathTest, AFailureThatHidesTheFileStopsAForeseenOpen) {
     std::function<uint16_t()> open;
   };
   const Step steps[] = {
-      {MemoryCall::Open, [] { static TextFile f; return TryOpenTextForReading(f, S(kText)); }},
-      {MemoryCall::FileState, [] { static TextFile f; HostFileState s; return TryOpenTextForReading(f, S(kText), s); }},
-      {MemoryCall::Open, [] { static TextFile f; return TryOpenTextForReadingAt(f, S(kText), 0, false); }},
-      {MemoryCall::Open, [] { RecordFile r; return TryOpenRecordFile(r, S(kRecords), 1288); }},
+      {MemoryCall::Open,
+       [] {
+         static TextFile f;
+         return TryOpenTextForReading(f, S(kText));
+       }},
+      {MemoryCall::FileState,
+       [] {
+         static TextFile f;
+         HostFileState s;
+         return TryOpenTextForReading(f, S(kText), s);
+       }},
+      {MemoryCall::Open,
+       [] {
+         static TextFile f;
+         return TryOpenTextForReadingAt(f, S(kText), 0, false);
+       }},
+      {MemoryCall::Open,
+       [] {
+         RecordFile r;
+         return TryOpenRecordFile(r, S(kRecords), 1288);
+       }},
   };
   for (const Step& step : steps) {
     InstallMemoryFiles();

@@ -84,15 +84,13 @@ class LogWrittenMeanwhile : public MemoryRunTest {
     TakeIoError();
     ClearRecordedConsole();
     g_hider = HiderState{};
-    MemoryFiles()[kConfig] = Crlf({"C:\\BBS", "Sysop", "Ghost Rider", "bob", "My Board", "5", "2", "3", "8", "9",
-                                   "1", "0", "4", "C:\\BBS", "C:\\BBS"});
+    MemoryFiles()[kConfig] = Crlf({"C:\\BBS", "Sysop", "Ghost Rider", "bob", "My Board", "5", "2", "3", "8",
+                                   "9", "1", "0", "4", "C:\\BBS", "C:\\BBS"});
     MemoryFiles()[kLog] = kOld;
   }
 
   // Runs the rewrite; the exit code when it stopped, -1 when it returned.
-  int Rewrite() {
-    return RunCatchingStop(RewriteCallerLog);
-  }
+  int Rewrite() { return RunCatchingStop(RewriteCallerLog); }
 
   static std::string& Log() { return MemoryFiles()[kLog]; }
 };
@@ -140,11 +138,12 @@ TEST_F(LogWrittenMeanwhile, ALogChangedOtherwiseIsRewrittenAnew) {
   const std::string cut = kOld.substr(0, kOld.size() - 10);
   struct Case {
     const char* what;
-    std::string log;     // what the other program leaves
-    std::string after;   // the new log made from it
+    std::string log;    // what the other program leaves
+    std::string after;  // the new log made from it
   } cases[] = {
       {"replaced", Crlf({"Other", "", "Call#", Caller(7, "Fern Alder")}), NewLog({Caller(7, "Fern Alder")})},
-      {"written over, the length kept", writtenOver, NewLog({Caller(1, "Eda Quill"), Caller(3, "Bram Ostler")})},
+      {"written over, the length kept", writtenOver,
+       NewLog({Caller(1, "Eda Quill"), Caller(3, "Bram Ostler")})},
       {"cut shorter", cut, NewLog({Caller(1, "Ada Quill"), Caller(3, "Bram Ostler").substr(0, 54)})},
   };
   for (const Case& c : cases) {
@@ -164,7 +163,8 @@ TEST_F(LogWrittenMeanwhile, ALogThatKeepsChangingStopsTheRunWith32) {
   for (int n = 1; n <= 4; ++n)
     BeforeMemoryCall(MemoryCall::ReplaceCommit, n, [n] { Log() = Crlf({"Other " + std::to_string(n)}); });
   EXPECT_EQ(Rewrite(), 32);
-  EXPECT_EQ(CaughtReport(), "Runtime error 032 at CloseFile C:\\BBS\\callers.log (another program changed the file).\r\n");
+  EXPECT_EQ(CaughtReport(),
+            "Runtime error 032 at CloseFile C:\\BBS\\callers.log (another program changed the file).\r\n");
   EXPECT_EQ(Log(), Crlf({"Other 4"}));
   EXPECT_EQ(CountOf(RecordedBytes(), kAgain), 3);
   EXPECT_EQ(MemoryOpenHandles(), 0);

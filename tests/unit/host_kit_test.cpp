@@ -107,8 +107,7 @@ TEST(OpenRules, WhatIsRefusedBeforeAnyFileIsTouched) {
       {directory, New, 2, OpenRefusal::Directory},
       {device, Existing, 0, OpenRefusal::Device},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(RefuseOpen(c.found, c.create, c.access), c.open) << &c - cases;
+  for (const Case& c : cases) EXPECT_EQ(RefuseOpen(c.found, c.create, c.access), c.open) << &c - cases;
 
   EXPECT_EQ(RefuseReplacement(missing), OpenRefusal::None);
   EXPECT_EQ(RefuseReplacement(file), OpenRefusal::None);

@@ -41,11 +41,8 @@ TEST(LastCallersRecord, EightSlotsOf161BytesBackToBack) {
 
 TEST(LastCallersPath, OneBackslashThenTheLowerCaseName) {
   const std::pair<const char*, const char*> cases[] = {
-      {"C:\\BBS", "C:\\BBS\\laston.dat"},
-      {"C:\\BBS\\", "C:\\BBS\\laston.dat"},
-      {"", "\\laston.dat"},
-      {"C:\\", "C:\\laston.dat"},
-      {"DATA", "DATA\\laston.dat"},
+      {"C:\\BBS", "C:\\BBS\\laston.dat"}, {"C:\\BBS\\", "C:\\BBS\\laston.dat"}, {"", "\\laston.dat"},
+      {"C:\\", "C:\\laston.dat"},         {"DATA", "DATA\\laston.dat"},
   };
   for (const auto& [dir, want] : cases) EXPECT_EQ(Of(LastCallersPath(S(dir))), want) << dir;
 }

@@ -31,10 +31,11 @@ TEST(ReplacementName, OtherNamesAreNoReplacement) {
   for (const char* entry :
        {"CALLERS.LOG", "CALLERS.LOG.20261221.tmp", "CALLERS.LOG.99999.tmp", "CALLERS.LOG.4711.3.tmp",
         "CALLERS.LOG.~rewrite-~.tmp", "CALLERS.LOG.~rewrite-0~.tmp", "CALLERS.LOG.~rewrite-04711~.tmp",
-        "CALLERS.LOG.~rewrite-4711-0~.tmp", "CALLERS.LOG.~rewrite-4711-100~.tmp", "CALLERS.LOG.~rewrite-4711-~.tmp",
-        "CALLERS.LOG.~rewrite-4294967296~.tmp", "CALLERS.LOG.~rewrite-12345678901~.tmp",
-        "CALLERS.LOG.~rewrite-4711~.tmp.bak", "CALLERS.LOG.~rewrite-4711~.TMP", "CALLERS.LOGX.~rewrite-4711~.tmp",
-        "CALLERS.LO.~rewrite-4711~.tmp", "CALLERS.LOG.~rewrite-47x1~.tmp"})
+        "CALLERS.LOG.~rewrite-4711-0~.tmp", "CALLERS.LOG.~rewrite-4711-100~.tmp",
+        "CALLERS.LOG.~rewrite-4711-~.tmp", "CALLERS.LOG.~rewrite-4294967296~.tmp",
+        "CALLERS.LOG.~rewrite-12345678901~.tmp", "CALLERS.LOG.~rewrite-4711~.tmp.bak",
+        "CALLERS.LOG.~rewrite-4711~.TMP", "CALLERS.LOGX.~rewrite-4711~.tmp", "CALLERS.LO.~rewrite-4711~.tmp",
+        "CALLERS.LOG.~rewrite-47x1~.tmp"})
     EXPECT_EQ(ReplacementOwner(entry, "CALLERS.LOG"), 0u) << entry;
 }
 

@@ -93,12 +93,15 @@ const std::vector<Case> Cases = {
     {"blink light red", T, {Put(0x8C, "X")}, "\x1b[0;5;91;40mX"},
     {"same attr twice: one SGR", T, {Put(7, "a"), Put(7, "b")}, Grey + "ab"},
     {"attr change: only the foreground", T, {Put(7, "a"), Put(0x0C, "b")}, Grey + "a\x1b[91mb"},
-    {"back to an earlier attr", T, {Put(7, "a"), Put(9, "b"), Put(7, "c")},
-     Grey + "a\x1b[94mb\x1b[22;37mc"},
-    {"bright to dim foreground: normal intensity first", T, {Put(0x0E, "a"), Put(0x06, "b")},
+    {"back to an earlier attr", T, {Put(7, "a"), Put(9, "b"), Put(7, "c")}, Grey + "a\x1b[94mb\x1b[22;37mc"},
+    {"bright to dim foreground: normal intensity first",
+     T,
+     {Put(0x0E, "a"), Put(0x06, "b")},
      "\x1b[0;93;40ma\x1b[22;33mb"},
     {"attr change: only the background", T, {Put(7, "a"), Put(0x37, "b")}, Grey + "a\x1b[46mb"},
-    {"attr change: blink on, then off", T, {Put(7, "a"), Put(0x87, "b"), Put(7, "c")},
+    {"attr change: blink on, then off",
+     T,
+     {Put(7, "a"), Put(0x87, "b"), Put(7, "c")},
      Grey + "a\x1b[5mb\x1b[25mc"},
     {"attr change: all three", T, {Put(0x07, "a"), Put(0x9E, "b")}, Grey + "a\x1b[5;93;44mb"},
     {"controls set no colour", T, {Put(7, "\x07\r\n\b")}, "\x07\r\n"},
@@ -129,7 +132,10 @@ const std::vector<Case> Cases = {
     // Terminal: clear and finish.
     {"clear", T, {Clear(0x1F)}, "\x1b[0;97;44m\x1b[2J\x1b[H"},
     {"clear sets the attr", T, {Clear(0x1F), Put(0x1F, "A")}, "\x1b[0;97;44m\x1b[2J\x1b[HA"},
-    {"clear goes to column 0", T, {Put(7, "abc"), Clear(7), Put(7, "\n")}, Grey + "abc" + Grey + "\x1b[2J\x1b[H\n"},
+    {"clear goes to column 0",
+     T,
+     {Put(7, "abc"), Clear(7), Put(7, "\n")},
+     Grey + "abc" + Grey + "\x1b[2J\x1b[H\n"},
     {"finish resets colours", T, {Put(7, "a"), Finish}, Grey + "a\x1b[0m"},
     {"finish without colours", T, {Put(7, "\r\n"), Finish}, "\r\n"},
     {"finish twice", T, {Put(7, "a"), Finish, Finish}, Grey + "a\x1b[0m"},
@@ -142,7 +148,12 @@ const std::vector<Case> Cases = {
     {"plain BS overwrites", P, {Put(7, "ab\bX\r\n")}, "aX\n"},
     {"plain BS stops at column 0", P, {Put(7, "\b\bab\r\n")}, "ab\n"},
     {"plain LF keeps the column", P, {Put(7, "abc\nd"), Finish}, "abc\n   d\n"},
-    {"plain bell ignored", P, {Put(7, "a\x07" "b\r\n")}, "ab\n"},
+    {"plain bell ignored",
+     P,
+     {Put(7,
+          "a\x07"
+          "b\r\n")},
+     "ab\n"},
     {"plain glyphs", P, {Put(7, "\x1b[2J\xC4\x9B"), Finish}, "\xE2\x86\x90[2J\xE2\x94\x80\xC2\xA2\n"},
     {"plain wrap", P, {Put(7, X80 + "y"), Finish}, X80 + "\ny\n"},
     {"plain 80 glyphs then CR LF", P, {Put(7, X80 + "\r\n")}, X80 + "\n\n"},
@@ -172,14 +183,22 @@ int TerminalAttribute(const std::string& out, int attr) {
     std::string params = out.substr(i + 2, end - i - 2) + ";";
     for (size_t at = 0, semi; (semi = params.find(';', at)) != std::string::npos; at = semi + 1) {
       int p = std::stoi(params.substr(at, semi - at));
-      if (p == 0) attr = 0x07;
-      else if (p == 5) attr |= 0x80;
-      else if (p == 22) continue;  // normal intensity: the colours say how bright
-      else if (p == 25) attr &= ~0x80;
-      else if (p >= 30 && p <= 37) attr = (attr & 0xF0) | fromAnsi[p - 30];
-      else if (p >= 90 && p <= 97) attr = (attr & 0xF0) | 8 | fromAnsi[p - 90];
-      else if (p >= 40 && p <= 47) attr = (attr & 0x8F) | fromAnsi[p - 40] << 4;
-      else ADD_FAILURE() << "SGR " << p;
+      if (p == 0)
+        attr = 0x07;
+      else if (p == 5)
+        attr |= 0x80;
+      else if (p == 22)
+        continue;  // normal intensity: the colours say how bright
+      else if (p == 25)
+        attr &= ~0x80;
+      else if (p >= 30 && p <= 37)
+        attr = (attr & 0xF0) | fromAnsi[p - 30];
+      else if (p >= 90 && p <= 97)
+        attr = (attr & 0xF0) | 8 | fromAnsi[p - 90];
+      else if (p >= 40 && p <= 47)
+        attr = (attr & 0x8F) | fromAnsi[p - 40] << 4;
+      else
+        ADD_FAILURE() << "SGR " << p;
     }
     i = end;
   }
@@ -201,7 +220,8 @@ TEST(ScreenRender, EveryAttributeChangeLandsOnTheNewAttribute) {
       } else {
         int parts = ((a ^ b) & 0x80 ? 1 : 0) + ((a ^ b) & 0x0F ? 1 : 0) + ((a ^ b) & 0x70 ? 1 : 0) +
                     ((a & 0x08) && !(b & 0x08) ? 1 : 0);
-        EXPECT_EQ(static_cast<int>(std::count(change.begin(), change.end(), ';')), parts - 1) << a << " to " << b;
+        EXPECT_EQ(static_cast<int>(std::count(change.begin(), change.end(), ';')), parts - 1)
+            << a << " to " << b;
       }
     }
   }
@@ -359,7 +379,8 @@ TEST(ScreenRender, ErasedDotsShowWhatByteByByteShows) {
         for (size_t cut = 0; cut <= erased.size(); ++cut) {
           for (const std::string& before : {std::string(), std::string("ab\r\n"), std::string(".")}) {
             const std::string lead = before + std::string(static_cast<size_t>(column), 'x');
-            const std::vector<Step> steps = {Put(7, lead + erased.substr(0, cut)), Put(7, erased.substr(cut) + "yz"),
+            const std::vector<Step> steps = {Put(7, lead + erased.substr(0, cut)),
+                                             Put(7, erased.substr(cut) + "yz"),
                                              Put(7, erased + Bytes({13, 10}) + erased), Finish};
             SCOPED_TRACE(::testing::Message() << "column " << column << " cut " << cut);
             ASSERT_EQ(Render(mode, steps, true), Render(mode, steps, false));
@@ -413,9 +434,20 @@ TEST(ScreenRender, RunsTakenWholeShowWhatByteByByteShows) {
   // Runs of every length up to past a row, glyphs with a control or a byte
   // below 14 anywhere, erased dots and near misses, line ends, at every
   // column: rows of three-byte glyphs so that the buffer fills.
-  const std::string pieces[] = {Bytes({'.', 8, ' ', 8}), Bytes({'.', 8, ' ', 13}), Bytes({'.', 8, '.', 8}),
-                                Bytes({13, 10}), Bytes({10, 13}), Bytes({13}), Bytes({10}), Bytes({8}),
-                                Bytes({7}), Bytes({9}), Bytes({12}), Bytes({14}), Bytes({0}), Bytes({0xC4})};
+  const std::string pieces[] = {Bytes({'.', 8, ' ', 8}),
+                                Bytes({'.', 8, ' ', 13}),
+                                Bytes({'.', 8, '.', 8}),
+                                Bytes({13, 10}),
+                                Bytes({10, 13}),
+                                Bytes({13}),
+                                Bytes({10}),
+                                Bytes({8}),
+                                Bytes({7}),
+                                Bytes({9}),
+                                Bytes({12}),
+                                Bytes({14}),
+                                Bytes({0}),
+                                Bytes({0xC4})};
   uint32_t seed = 4711;
   auto next = [&] {
     seed = seed * 1103515245u + 12345u;
@@ -469,8 +501,9 @@ TEST(ScreenRender, PrintableLinesTakenWholeShowWhatByteByByteShows) {
   // blanks at their ends, a byte that is no printable ASCII anywhere, a line
   // end missing, a run that holds a control or a line end of its own.
   const std::string dot = Bytes({'.', 8, ' ', 8});
-  const std::string odd[] = {Bytes({0x7F}), Bytes({0xC4}), Bytes({31}), Bytes({0}), Bytes({13}), Bytes({10}),
-                             Bytes({8}), Bytes({7}), Bytes({14}), Bytes({0xFF}), Bytes({13, 10}), dot};
+  const std::string odd[] = {Bytes({0x7F}), Bytes({0xC4}), Bytes({31}),     Bytes({0}),
+                             Bytes({13}),   Bytes({10}),   Bytes({8}),      Bytes({7}),
+                             Bytes({14}),   Bytes({0xFF}), Bytes({13, 10}), dot};
   uint32_t seed = 815;
   auto next = [&] {
     seed = seed * 1103515245u + 12345u;
@@ -583,8 +616,8 @@ TEST(ScreenRender, ReportStartsALineOfItsOwn) {
     uint32_t count;
     const char* expected;
   };
-  for (const Written& w : {Written{0, "Runtime error"}, Written{3, "Runtime error"}, Written{4, "\nRuntime error"},
-                           Written{2, "\nRuntime error"}}) {
+  for (const Written& w : {Written{0, "Runtime error"}, Written{3, "Runtime error"},
+                           Written{4, "\nRuntime error"}, Written{2, "\nRuntime error"}}) {
     SCOPED_TRACE(::testing::Message() << "written " << w.count);
     auto s = std::make_unique<ScreenModel>();
     ScreenStart(*s, P);

@@ -83,10 +83,9 @@ struct CopyCase {
 
 TEST(ShortString, CopyRules) {
   const CopyCase cases[] = {
-      {"abcdef", 1, 3, "abc"},   {"abcdef", 0, 3, "abc"},   {"abcdef", -5, 2, "ab"},
-      {"abcdef", 4, 10, "def"},  {"abcdef", 6, 1, "f"},     {"abcdef", 7, 1, ""},
-      {"abcdef", 300, 1, ""},    {"abcdef", 2, 0, "" },     {"abcdef", 2, -1, ""},
-      {"abcdef", 1, 255, "abcdef"}, {"abcdef", 3, 2, "cd"}, {"", 1, 1, ""},
+      {"abcdef", 1, 3, "abc"}, {"abcdef", 0, 3, "abc"},      {"abcdef", -5, 2, "ab"}, {"abcdef", 4, 10, "def"},
+      {"abcdef", 6, 1, "f"},   {"abcdef", 7, 1, ""},         {"abcdef", 300, 1, ""},  {"abcdef", 2, 0, ""},
+      {"abcdef", 2, -1, ""},   {"abcdef", 1, 255, "abcdef"}, {"abcdef", 3, 2, "cd"},  {"", 1, 1, ""},
       {"", 0, 5, ""},
   };
   for (const CopyCase& k : cases)
@@ -103,10 +102,17 @@ struct InsertCase {
 
 TEST(ShortString, InsertRulesWithCapacity) {
   const InsertCase cases[] = {
-      {"XY", "abc", 1, "XYabc"},  {"XY", "abc", 0, "XYabc"},  {"XY", "abc", -3, "XYabc"},
-      {"XY", "abc", 2, "aXYbc"},  {"XY", "abc", 3, "abXYc"},  {"XY", "abc", 4, "abcXY"},
-      {"XY", "abc", 50, "abcXY"}, {"", "abc", 2, "abc"},      {"XY", "", 1, "XY"},
-      {"XY", "0123456789", 5, "0123XY4567"},                  {"XY", "0123456789", 11, "0123456789"},
+      {"XY", "abc", 1, "XYabc"},
+      {"XY", "abc", 0, "XYabc"},
+      {"XY", "abc", -3, "XYabc"},
+      {"XY", "abc", 2, "aXYbc"},
+      {"XY", "abc", 3, "abXYc"},
+      {"XY", "abc", 4, "abcXY"},
+      {"XY", "abc", 50, "abcXY"},
+      {"", "abc", 2, "abc"},
+      {"XY", "", 1, "XY"},
+      {"XY", "0123456789", 5, "0123XY4567"},
+      {"XY", "0123456789", 11, "0123456789"},
       {"XYZWVUTSRQPO", "ab", 2, "aXYZWVUTSR"},
   };
   for (const InsertCase& k : cases) {
@@ -135,10 +141,17 @@ struct DeleteCase {
 
 TEST(ShortString, DeleteRules) {
   const DeleteCase cases[] = {
-      {"abcdef", 2, 3, "aef"},    {"abcdef", 1, 6, ""},       {"abcdef", 4, 100, "abc"},
-      {"abcdef", 6, 1, "abcde"},  {"abcdef", 1, 1, "bcdef"},  {"abcdef", 7, 1, "abcdef"},
-      {"abcdef", 0, 2, "abcdef"}, {"abcdef", -1, 2, "abcdef"}, {"abcdef", 2, 0, "abcdef"},
-      {"abcdef", 2, -3, "abcdef"}, {"", 1, 1, ""},
+      {"abcdef", 2, 3, "aef"},
+      {"abcdef", 1, 6, ""},
+      {"abcdef", 4, 100, "abc"},
+      {"abcdef", 6, 1, "abcde"},
+      {"abcdef", 1, 1, "bcdef"},
+      {"abcdef", 7, 1, "abcdef"},
+      {"abcdef", 0, 2, "abcdef"},
+      {"abcdef", -1, 2, "abcdef"},
+      {"abcdef", 2, 0, "abcdef"},
+      {"abcdef", 2, -3, "abcdef"},
+      {"", 1, 1, ""},
   };
   for (const DeleteCase& k : cases) {
     Str s = S(k.s);
@@ -163,10 +176,9 @@ struct PosCase {
 
 TEST(ShortString, PosRules) {
   const PosCase cases[] = {
-      {"cd", "abcdef", 3},  {"a", "abca", 1},   {"ca", "abcabca", 3}, {"ef", "abcdef", 5},
-      {"abc", "abc", 1},    {"aab", "aaab", 2}, {"x", "abc", 0},      {"A", "abc", 0},
-      {"", "abc", 0},       {"", "", 0},        {"abcd", "abc", 0},   {"a", "", 0},
-      {"fg", "abcdef", 0},
+      {"cd", "abcdef", 3}, {"a", "abca", 1}, {"ca", "abcabca", 3}, {"ef", "abcdef", 5}, {"abc", "abc", 1},
+      {"aab", "aaab", 2},  {"x", "abc", 0},  {"A", "abc", 0},      {"", "abc", 0},      {"", "", 0},
+      {"abcd", "abc", 0},  {"a", "", 0},     {"fg", "abcdef", 0},
   };
   for (const PosCase& k : cases) EXPECT_EQ(Pos(S(k.t), S(k.s)), k.want) << k.t << " in " << k.s;
   EXPECT_EQ(Pos(Char(200), S("a\xc8z")), 2);  // bytes above 127 match as themselves

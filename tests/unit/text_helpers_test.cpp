@@ -17,11 +17,10 @@ struct NumberCase {
 
 TEST(StrToInt, TakesTheNumberAtTheStart) {
   const NumberCase cases[] = {
-      {"", 0},      {"12", 12},   {"  12", 12}, {"12 ", 12},    {"12abc", 12},
-      {"1x2", 1},   {"abc", 0},   {" abc", 0},  {"-", 0},       {"+7", 7},
-      {"-7", -7},   {"$1F", 31},  {"$1f", 31},  {"32767", 32767}, {"-32768", -32768},
-      {"2147483648", 0},          {"0012", 12}, {"$FFFFFFFF", -1}, {"7-", 7},
-      {"+", 0},     {"$", 0},     {"$1FG", 31},
+      {"", 0},     {"12", 12},       {"  12", 12},       {"12 ", 12},       {"12abc", 12}, {"1x2", 1},
+      {"abc", 0},  {" abc", 0},      {"-", 0},           {"+7", 7},         {"-7", -7},    {"$1F", 31},
+      {"$1f", 31}, {"32767", 32767}, {"-32768", -32768}, {"2147483648", 0}, {"0012", 12},  {"$FFFFFFFF", -1},
+      {"7-", 7},   {"+", 0},         {"$", 0},           {"$1FG", 31},
   };
   for (const NumberCase& k : cases) EXPECT_EQ(StrToInt(S(k.text)), k.value) << '"' << k.text << '"';
 }
@@ -57,14 +56,14 @@ TEST(ReadNumber, ValueOrThePositionOfTheFault) {
       {"$1g", 0, 3},
       {"$0E", 14, 0},
       {"$FFFFFFFF", -1, 0},
-      {"$0FFFFFFFF", -1, 0},   // a leading zero takes no bit
-      {"$100000000", 0, 10},   // the ninth digit would pass 32 bits
+      {"$0FFFFFFFF", -1, 0},  // a leading zero takes no bit
+      {"$100000000", 0, 10},  // the ninth digit would pass 32 bits
       {"2147483647", 2147483647, 0},
       {"-2147483648", INT32_MIN, 0},
       {"2147483648", 0, 11},
       {"-2147483649", 0, 12},
-      {"2684354550", 0, 11},   // all digits taken, then out of range
-      {"2684354560", 0, 10},   // a digit arrives at 2^28
+      {"2684354550", 0, 11},  // all digits taken, then out of range
+      {"2684354560", 0, 10},  // a digit arrives at 2^28
       {"21474836470", 0, 11},
       {"00000000000012", 12, 0},
   };

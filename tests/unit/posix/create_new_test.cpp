@@ -40,7 +40,7 @@ TEST_F(CreateNewPosix, ADanglingLinkIsNoMissingName) {
   struct Case {
     const char* what;
     void (*lay_out)();
-    const char* open;     // the name the program opens
+    const char* open;  // the name the program opens
     uint16_t error;
     const char* on_disk;  // the name to look at afterwards
     const char* content;  // what it holds afterwards

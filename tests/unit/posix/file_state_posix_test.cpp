@@ -104,7 +104,8 @@ TEST_F(FileStatePosix, ABoardStillHoldingTheOldLogIsWatchedForItsLateLine) {
   HostHandle h;
   ASSERT_EQ(g_host.replaceBegin(Dos("callers.log"), &h), 0);
   const std::string body = "new\r\n";
-  ASSERT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size())), 0);
+  ASSERT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size())),
+            0);
   ASSERT_EQ(g_host.replaceGuard(h, State("callers.log")), 0);
   const int board = open(Native("CALLERS.LOG").c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(board, 0);

@@ -196,8 +196,17 @@ TEST_F(FilesPosix, BadHandlesTellTheSystemsDetail) {
     const char* call;
     uint16_t (*make)();
   } calls[] = {
-      {"read", [] { uint8_t b[4]; uint32_t got; return g_host.read(16, b, sizeof b, &got); }},
-      {"write", [] { const uint8_t b[1] = {'x'}; return g_host.write(16, b, 1); }},
+      {"read",
+       [] {
+         uint8_t b[4];
+         uint32_t got;
+         return g_host.read(16, b, sizeof b, &got);
+       }},
+      {"write",
+       [] {
+         const uint8_t b[1] = {'x'};
+         return g_host.write(16, b, 1);
+       }},
       {"seek", [] { return g_host.seek(16, 0); }},
       {"close", [] { return g_host.close(16); }},
       {"replaceCommit", [] { return g_host.replaceCommit(16); }},
@@ -268,22 +277,19 @@ TEST_F(FilesPosix, SeeksPastFourGiBReachTheirByte) {
 TEST_F(FilesPosix, NamesIgnoreAsciiCase) {
   ASSERT_EQ(mkdir("BBS", 0755), 0);
   PutFile("BBS/LASTON.DAT", "board");
-  PutFile("BBS/\x8E" "X.DAT", "umlaut");  // code page 437 capital A-umlaut
+  PutFile(
+      "BBS/\x8E"
+      "X.DAT",
+      "umlaut");  // code page 437 capital A-umlaut
   struct Case {
     const char* path;
     const char* content;
   };
   const Case cases[] = {
-      {"BBS\\LASTON.DAT", "board"},
-      {"bbs\\laston.dat", "board"},
-      {"Bbs/Laston.Dat", "board"},
-      {".\\bbs\\LASTON.dat", "board"},
-      {"bbs\\..\\BBS\\laston.dat", "board"},
-      {"bbs//laston.dat", "board"},
-      {"bbs\\\x8Ex.dat", "umlaut"},
-      {"bbs\\\x84x.dat", "<error 2>"},  // only ASCII letters fold
-      {"bbs\\laston.da", "<error 2>"},
-      {"bb\\laston.dat", "<error 3>"},
+      {"BBS\\LASTON.DAT", "board"},    {"bbs\\laston.dat", "board"},          {"Bbs/Laston.Dat", "board"},
+      {".\\bbs\\LASTON.dat", "board"}, {"bbs\\..\\BBS\\laston.dat", "board"}, {"bbs//laston.dat", "board"},
+      {"bbs\\\x8Ex.dat", "umlaut"},    {"bbs\\\x84x.dat", "<error 2>"},  // only ASCII letters fold
+      {"bbs\\laston.da", "<error 2>"}, {"bb\\laston.dat", "<error 3>"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadThroughHost(c.path), c.content) << c.path;
 }
@@ -317,13 +323,9 @@ TEST_F(FilesPosix, ExactSpellingWinsThenByteOrder) {
     const char* content;
   };
   const Case cases[] = {
-      {"laston.dat", "exact"},
-      {"LASTON.DAT", "upper"},
-      {"Laston.dat", "mixed"},
+      {"laston.dat", "exact"}, {"LASTON.DAT", "upper"}, {"Laston.dat", "mixed"},
       {"lAston.dat", "upper"},  // "LASTON.DAT" < "Laston.dat" < "laston.dat"
-      {"Data\\f", "in Data"},
-      {"data\\f", "in DATA"},
-      {"daTA\\F", "in DATA"},
+      {"Data\\f", "in Data"},  {"data\\f", "in DATA"},  {"daTA\\F", "in DATA"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadThroughHost(c.path), c.content) << c.path;
 }
@@ -333,7 +335,8 @@ TEST_F(FilesPosix, DriveLetterAndSeparators) {
   PutFile("dir/FILE.DAT", "found");
   const std::string abs = dir_ + "/dir/FILE.DAT";  // dir_ is absolute
   std::string upper = abs;
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(toupper(c)); });
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return static_cast<char>(toupper(c)); });
   const std::string paths[] = {
       "C:" + Backslashed(abs),
       "c:" + Backslashed(abs),
@@ -570,8 +573,10 @@ TEST_F(FilesPosix, LeftoverTempsOfGoneProcessesAreRemoved) {
                       "CALLERS.LOG.~rewrite-" + gone + "~.tmp.bak",  // not of the form
                       "CALLERS.LOG.~rewrite-0" + gone + "~.tmp",     // a leading zero
                       "CALLERS.LOG.~rewrite-" + gone + "-100~.tmp",  // no attempt of ours
-                      "CALLERS.LOG.~rewrite-~.tmp", "CALLERS.LOG." + gone + ".tmp",
-                      "CALLERS.LOG." + gone + ".3.tmp", "CALLERS.LOG.20261221.tmp"};
+                      "CALLERS.LOG.~rewrite-~.tmp",
+                      "CALLERS.LOG." + gone + ".tmp",
+                      "CALLERS.LOG." + gone + ".3.tmp",
+                      "CALLERS.LOG.20261221.tmp"};
   for (const std::string& name : left) PutFile(name, "left over");
   for (const std::string& name : kept) PutFile(name, "kept");
   HostHandle h = NoHostHandle;
@@ -643,9 +648,11 @@ TEST_F(FilesPosix, TextLinesOfRealFiles) {
       {"abc\r\ndef\r\n", {"abc", "def"}},
       {"abc\rdef\r", {"abc", "def"}},
       {"abc\ndef\n", {"abc", "def"}},
-      {"a\nb\r\nc\r\n", {"a", "b", "c"}},         // first line end a lone LF: LF lines
-      {"a\r\nb\nc\r\n", {"a", "b\nc"}},          // first line end CR LF: a lone LF is a byte
-      {"abc\r\n\x1a" "def\r\n", {"abc"}},          // byte 26 ends the file
+      {"a\nb\r\nc\r\n", {"a", "b", "c"}},  // first line end a lone LF: LF lines
+      {"a\r\nb\nc\r\n", {"a", "b\nc"}},    // first line end CR LF: a lone LF is a byte
+      {"abc\r\n\x1a"
+       "def\r\n",
+       {"abc"}},  // byte 26 ends the file
       {"last line without an end", {"last line without an end"}},
   };
   for (const Case& c : cases) {
@@ -664,4 +671,3 @@ TEST_F(FilesPosix, TextLinesOfRealFiles) {
     EXPECT_EQ(got, c.lines);
   }
 }
-

@@ -27,7 +27,8 @@ class WritebackPosix : public ScratchDirectoryTest {
     for (size_t i = 0; i < n; ++i) all += static_cast<char>('A' + (i * 7 + i / 4096) % 26);
     for (size_t at = 0; at < n; at += 65536) {
       const size_t k = n - at < 65536 ? n - at : 65536;
-      EXPECT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>(all.data() + at), static_cast<uint32_t>(k)), 0);
+      EXPECT_EQ(g_host.write(h, reinterpret_cast<const uint8_t*>(all.data() + at), static_cast<uint32_t>(k)),
+                0);
     }
     return all;
   }
