@@ -86,8 +86,8 @@ class NeedDebianPackagesTest(unittest.TestCase):
             os.makedirs(d)
         shutil.copy(os.path.join(ROOT, "run-tests"), self.project)
         shutil.copy(os.path.join(ROOT, "tools", "need-debian-packages"), os.path.join(self.project, "tools"))
-        self.stub(os.path.join(self.project, "tools", "check-freestanding"),
-                  'echo "check-freestanding" >> "$STATE/log"')
+        for tool in ("check-freestanding", "format-tree"):
+            self.stub(os.path.join(self.project, "tools", tool), f'echo "{tool}${{*:+ $*}}" >> "$STATE/log"')
         for name, body in STUBS.items():
             self.stub(os.path.join(self.bin, name), body)
         for name in REAL:
@@ -133,13 +133,13 @@ class NeedDebianPackagesTest(unittest.TestCase):
     def built(self, log):
         return [line for line in log if not line.startswith(("apt-get", "sudo"))]
 
-    BUILD = ["check-freestanding", "cmake -S . -B build -DBOARD_TESTS=ON -DBOARD_WERROR=ON"]
+    BUILD = ["check-freestanding", "format-tree --check", "cmake -S . -B build -DBOARD_TESTS=ON -DBOARD_WERROR=ON"]
 
     def test_nothing_missing_installs_nothing(self):
         code, err, log = self.run_tests(NEEDED, uid=1000)
         self.assertEqual(code, 0, err)
         self.assertEqual(err, "")
-        self.assertEqual(log[:2], self.BUILD)
+        self.assertEqual(log[:3], self.BUILD)
         self.assertTrue(log[-1].startswith("ctest --test-dir build"))
 
     def test_root_installs_what_is_missing_then_builds(self):
@@ -148,7 +148,7 @@ class NeedDebianPackagesTest(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(log[:2], ["apt-get update (uid 0)",
                                    "apt-get install -y --no-install-recommends python3-pyte faketime tmux (uid 0)"])
-        self.assertEqual(log[2:4], self.BUILD)
+        self.assertEqual(log[2:5], self.BUILD)
         self.assertIn("installing the missing Debian packages: python3-pyte faketime tmux", err)
 
     def test_user_with_sudo_installs_through_it(self):
@@ -158,7 +158,7 @@ class NeedDebianPackagesTest(unittest.TestCase):
         self.assertEqual(log[:5], ["sudo -n true", "sudo -n apt-get update", "apt-get update (uid 0)",
                                    "sudo -n apt-get install -y --no-install-recommends tmux",
                                    "apt-get install -y --no-install-recommends tmux (uid 0)"])
-        self.assertEqual(log[5:7], self.BUILD)
+        self.assertEqual(log[5:8], self.BUILD)
 
     def test_user_without_a_way_to_install_stops_before_building(self):
         have = [p for p in NEEDED if p not in ("faketime", "tmux")]
