@@ -102,8 +102,23 @@ Str Widen(const LineCode& code) {
   return t;
 }
 
-bool StartsWith(const uint8_t* s, int n, const char* text, int length) {
-  return n >= length && __builtin_memcmp(s, text, static_cast<size_t>(length)) == 0;
+// The four bytes at p as one word, in the same order for the text and the line.
+[[gnu::always_inline]] inline uint32_t Word(const void* p) {
+  uint32_t w;
+  __builtin_memcpy(&w, p, 4);
+  return w;
+}
+
+// Whether the line's bytes at s start with the Length characters of text,
+// compared a word at a time with the text's words known when it is built (the
+// library's memcmp would be a call for each on DOS).
+template <int Length>
+[[gnu::always_inline]] inline bool StartsWith(const uint8_t* s, const char (&text)[Length + 1]) {
+  bool same = true;
+  int i = 0;
+  for (; i + 4 <= Length; i += 4) same = same && Word(s + i) == Word(text + i);
+  for (; i < Length; ++i) same = same && s[i] == static_cast<uint8_t>(text[i]);
+  return same;
 }
 
 // Puts the colour codes in front of the columns and rewrites the baud texts,
@@ -121,8 +136,8 @@ bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k,
   places.count = -1;
   const int l = Length(line);
   const uint8_t* s = line.ch;
-  const bool newUser = l >= 73 && StartsWith(s + 63, l - 63, "<New User>", 10);
-  const bool kb = l >= 58 && StartsWith(s + 53, l - 53, "KB   ", 5);
+  const bool newUser = l >= 73 && StartsWith<10>(s + 63, "<New User>");
+  const bool kb = l >= 58 && StartsWith<5>(s + 53, "KB   ");
   if (l < 53) {
     if (Equal(Copy(line, 64, 10), Text("<New User>"))) Insert(Widen(k.newUser), line, 64);
     if (Equal(Copy(line, 54, 5), Text("KB   "))) {
@@ -171,7 +186,7 @@ bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k,
     __builtin_memcpy(out + n, "2400 ", 5);
     n += 5;
     rest = 58;
-  } else if (l >= 57 && StartsWith(s + 53, l - 53, "9600", 4)) {
+  } else if (l >= 57 && StartsWith<4>(s + 53, "9600")) {
     __builtin_memcpy(out + n, "14400", 5);
     n += 5;
     rest = l < 58 ? l : 58;
