@@ -70,11 +70,34 @@ constexpr Attributes AttributesOfPalette() {
 constexpr Attributes PaletteAttributes = AttributesOfPalette();
 
 // The palette index a selector chooses, or -1.
-int PaletteIndex(uint8_t selector) {
+constexpr int PaletteIndex(uint8_t selector) {
   if (selector >= '0' && selector <= '9') return selector - '0';
   if (selector <= 9) return selector;
   return -1;
 }
+
+// The attribute each selector byte chooses (PaletteIndex, then its
+// attribute), 0 for a selector that keeps the colour: no entry of the palette
+// is black on black.
+struct SelectorAttributes {
+  uint8_t of[256];
+};
+
+constexpr SelectorAttributes SelectorAttributesOfPalette() {
+  SelectorAttributes a{};
+  for (int b = 0; b < 256; ++b) {
+    const int k = PaletteIndex(static_cast<uint8_t>(b));
+    a.of[b] = k >= 0 ? PaletteAttributes.of[k] : 0;
+  }
+  return a;
+}
+
+constexpr SelectorAttributes AttributeOfSelector = SelectorAttributesOfPalette();
+static_assert([] {
+  for (uint8_t attribute : PaletteAttributes.of)
+    if (attribute == 0) return false;
+  return true;
+}());
 
 // A dot that the board's own viewer leaves behind and at once erases: dot,
 // backspace, blank, backspace, all four in light grey (SetForeground(7)) on
@@ -167,5 +190,45 @@ void WriteColoredLine(const Str& text) { WriteColoredLine(text.ch, Length(text))
 void WriteColoredLine(const uint8_t* text, int l) { ShowColored(text, l, true); }
 
 void WriteColoredLine(const uint8_t* text, int l, const uint8_t* codesAt, int codes) {
-  ShowColored(text, l, true, KnownCodes{codesAt, codes, l, 0});
+  // A text of few codes, each of which starts a stretch of the line, takes
+  // its runs in one pass over the places: the two erased dots, a run before
+  // each code and one after the last, and the line end fit in one write.
+  if (codes > RunsAtOnce - 4) {
+    ShowColored(text, l, true, KnownCodes{codesAt, codes, l, 0});
+    return;
+  }
+  static const uint8_t crlf[2] = {CarriageReturn, LineFeed};
+  Runs runs;
+  runs.count = 0;
+  auto add = [&runs](const uint8_t* bytes, int n, uint8_t attr) {
+    runs.run[runs.count++] = {bytes, static_cast<uint32_t>(n), attr};
+  };
+  uint8_t state = AttributeOf({0, 7, false});
+  uint8_t attr = static_cast<uint8_t>((TextAttr & 0x70) | 7);
+  add(ErasedDot, 4, attr);
+  int from = 0;  // the first character not shown yet
+  for (int k = 0; k < codes; ++k) {
+    const int i = codesAt[k];
+    if (i >= l) break;
+    if (i < from) continue;  // inside the code before: not a code of the text
+    if (i > from) {
+      attr = state;
+      add(text + from, i - from, attr);
+    }
+    if (i + 1 == l) {  // a code cut off at the end ends the text
+      from = l;
+      break;
+    }
+    if (const uint8_t chosen = AttributeOfSelector.of[text[i + 1]]) state = chosen;
+    from = i + 2;
+  }
+  if (from < l) {
+    attr = state;
+    add(text + from, l - from, attr);
+  }
+  attr = static_cast<uint8_t>((attr & 0x70) | 7);
+  add(ErasedDot, 4, attr);
+  TextAttr = attr;
+  add(crlf, 2, attr);
+  WriteRuns(runs.run, runs.count);
 }
