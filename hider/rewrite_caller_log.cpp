@@ -95,6 +95,14 @@ struct CodePlaces {
   int count;
 };
 
+// A caller line with its codes in, as it goes to the new log and the console:
+// its first len bytes (at most 100), with room past them for the pieces it is
+// built of, which are cut to the 100 characters at the end.
+struct ColoredLine {
+  int len;
+  uint8_t ch[CallerLogLineLength + 48];
+};
+
 Str Widen(const LineCode& code) {
   Str t;
   t.len = code.len;
@@ -130,9 +138,11 @@ template <int Length>
 // then the first 100 characters of the pieces in order, built in one pass.
 // A shorter line gets codes appended at its end, each after the ones before
 // it, and goes through the insertions one by one. True when a baud text was
-// rewritten. places gets where the codes start (the line holds no other
-// byte 3: its own codes were taken out as it was read), for a long line.
-bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k, CodePlaces& places) {
+// rewritten. The result goes to colored (a short line is also changed in
+// place); places gets where the codes start (the line holds no other byte 3:
+// its own codes were taken out as it was read), for a long line.
+bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k, ColoredLine& colored,
+                     CodePlaces& places) {
   places.count = -1;
   const int l = Length(line);
   const uint8_t* s = line.ch;
@@ -152,12 +162,14 @@ bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k,
     Insert(Widen(k.name), line, 9);
     Insert(Widen(k.column7), line, 7);
     Insert(Widen(k.callNumber), line, 1);
+    colored.len = Length(line);
+    __builtin_memcpy(colored.ch, line.ch, CallerLogLineLength);
     return false;  // too short to reach the baud column
   }
   // The pieces go into out whole, the fixed ones in fixed sizes (bytes past a
   // piece are written over by the next), and the line is cut to its 100
   // characters at the end, which gives what cutting it after each piece does.
-  uint8_t out[CallerLogLineLength + 48];
+  uint8_t* out = colored.ch;
   int n = 0;
   places.count = 0;
   auto code = [&](const LineCode& c) {
@@ -198,17 +210,15 @@ bool ColorCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& k,
     rest = 63;
   }
   put(s + rest, l - rest);
-  if (n > CallerLogLineLength) n = CallerLogLineLength;
-  __builtin_memcpy(line.ch, out, CallerLogLineLength);
-  line.len = static_cast<uint8_t>(n);
+  colored.len = n < CallerLogLineLength ? n : CallerLogLineLength;
   return baudRewritten;
 }
 
 // The filter of a caller line with its codes in place: it stays when it names
 // none of the hidden people (exact case) and holds neither a rule character
 // nor the end marker. A line left out is counted for the first reason.
-bool KeepCallerLine(const ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
-  const int l = Length(line);
+bool KeepCallerLine(const ColoredLine& line, const HiderConfig& c) {
+  const int l = line.len;
   if (FindByte(line.ch, l, EndMarkerByte) || FindByte(line.ch, l, RuleByte)) {
     ++g_hider.LogTableLinesLeftOut;
     return false;
@@ -251,9 +261,9 @@ void NoteNewLogTail(const Str& title, uint64_t endMarkerAt) {
 // wrote reads back as its caller lines alone. The filter looks at the line
 // with its colour codes in place. The codes are made once per run.
 bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& codes, const HiderConfig& c,
-                       CodePlaces& places) {
-  const bool baudRewritten = ColorCallerLine(line, codes, places);
-  if (!KeepCallerLine(line, c)) return false;
+                       ColoredLine& colored, CodePlaces& places) {
+  const bool baudRewritten = ColorCallerLine(line, codes, colored, places);
+  if (!KeepCallerLine(colored, c)) return false;
   if (baudRewritten) ++g_hider.LogBaudTexts;
   return true;
 }
@@ -261,8 +271,12 @@ bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const LineCodes& 
 }  // namespace
 
 bool RewriteCallerLine(ShortString<CallerLogLineLength>& line, const HiderConfig& c) {
+  ColoredLine colored;
   CodePlaces places;
-  return RewriteCallerLine(line, LineCodesOf(c), c, places);
+  const bool kept = RewriteCallerLine(line, LineCodesOf(c), c, colored, places);
+  __builtin_memcpy(line.ch, colored.ch, CallerLogLineLength);
+  line.len = static_cast<uint8_t>(colored.len);
+  return kept;
 }
 
 namespace {
@@ -276,15 +290,16 @@ void WriteCallerLogLines(const HiderConfig& c) {
     for (int i = 0; i < g_hider.CallerLogLineCount; ++i) {
       if (g_hider.CallerLogFirstLine + i < 4) continue;
       ShortString<CallerLogLineLength>& line = g_hider.CallerLogLines[i];
+      ColoredLine colored;
       CodePlaces places;
-      if (!RewriteCallerLine(line, codes, c, places)) continue;
+      if (!RewriteCallerLine(line, codes, c, colored, places)) continue;
       ++g_hider.LogCallerLines;
-      WriteText(g_newLog, line.ch, Length(line));
+      WriteText(g_newLog, colored.ch, colored.len);
       EndLine(g_newLog);
       if (places.count >= 0) {
-        WriteColoredLine(line.ch, Length(line), places.at, places.count);
+        WriteColoredLine(colored.ch, colored.len, places.at, places.count);
       } else {
-        WriteColoredLine(line.ch, Length(line));
+        WriteColoredLine(colored.ch, colored.len);
       }
     }
     if (AtFileEnd(g_oldLog)) break;
