@@ -294,8 +294,10 @@ void WriteCallerLogLines(const HiderConfig& c) {
       CodePlaces places;
       if (!RewriteCallerLine(line, codes, c, colored, places)) continue;
       ++g_hider.LogCallerLines;
-      WriteText(g_newLog, colored.ch, colored.len);
-      EndLine(g_newLog);
+      // The line and its CR LF go to the new log in one write.
+      colored.ch[colored.len] = 13;
+      colored.ch[colored.len + 1] = 10;
+      WriteText(g_newLog, colored.ch, colored.len + 2);
       if (places.count >= 0) {
         WriteColoredLine(colored.ch, colored.len, places.at, places.count);
       } else {
