@@ -31,6 +31,15 @@ struct ColorizerState {
 
 extern ColorizerState g_colorizer;
 
+/// Marks a file-scope object of which no byte is ever read before it is
+/// written (a text file, which every open resets, and its buffer, read only
+/// where a read or a write has filled it): a build whose start code zeroes
+/// the uninitialised data itself, the DOS program at one step per four
+/// bytes, leaves such objects out of it. Nothing elsewhere.
+#ifndef BOARD_NOT_ZEROED
+#define BOARD_NOT_ZEROED
+#endif
+
 /// Reads "zudavaz.cfg" from the current directory; lines missing at the end
 /// take fixed values. Ends the program when the file cannot be opened.
 void LoadColorizerConfig();

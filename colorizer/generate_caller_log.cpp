@@ -16,7 +16,7 @@ namespace {
 
 const char CallerLogHeading[] = "Call#   Username/BBS Name                     User/Network Number";
 
-TextFile g_log;
+BOARD_NOT_ZEROED TextFile g_log;
 
 // A rule of count characters.
 Str Rule(int count) {

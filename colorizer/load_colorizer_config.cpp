@@ -10,7 +10,7 @@
 
 namespace {
 
-TextFile g_configFile;
+BOARD_NOT_ZEROED TextFile g_configFile;
 
 // The value of the next line (its first 255 bytes): the text before its
 // first ";", or all of it. The read position goes past the line's end.
