@@ -3,8 +3,10 @@
 // at start; each step is a procedure over it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "console.h"
 #include "last_callers.h"
 #include "short_string.h"
 
@@ -24,7 +26,6 @@ struct ColorizerConfig {
 struct ColorizerState {
   ColorizerConfig Config;
   LastCallersRecord LastCallers;
-  ShortString<CallerSlotLength> PlainSlots[CallerSlotCount];
   HostFileState LogBefore;  // CALLERS.LOG as it was before LASTON.DAT was read
   int16_t LogCallerLines;   // caller lines in the latest log written, for a dry run's summary
 };
@@ -39,6 +40,13 @@ extern ColorizerState g_colorizer;
 #ifndef BOARD_NOT_ZEROED
 #define BOARD_NOT_ZEROED
 #endif
+
+/// Shows a message at once in the current attribute, as WriteText(Text(text))
+/// does, but straight from the literal's bytes.
+template <size_t N>
+void WriteMessage(const char (&text)[N]) {
+  WriteText(reinterpret_cast<const uint8_t*>(text), static_cast<int>(N - 1));
+}
 
 /// Reads "zudavaz.cfg" from the current directory; lines missing at the end
 /// take fixed values. Ends the program when the file cannot be opened.

@@ -22,7 +22,7 @@ BOARD_NOT_ZEROED TextFile g_log;
 Str Rule(int count) {
   Str t;
   t.len = static_cast<uint8_t>(count);
-  for (int i = 0; i < count; ++i) t.ch[i] = RuleByte;
+  __builtin_memset(t.ch, RuleByte, static_cast<size_t>(count));
   return t;
 }
 
@@ -70,15 +70,16 @@ namespace {
 bool WriteCallerLog(const Str& dateLine) {
   const ColorizerConfig& c = g_colorizer.Config;
   SetColor(14);
-  WriteText(Text("Colorizing CALLERS.LOG"));
+  WriteMessage("Colorizing CALLERS.LOG");
   EndLine();
   // The new log is written beside the old one and takes its place only when
   // it is complete: a full disk or a write error leaves the old log as it was.
   ReplaceTextFile(g_log, CallerLogPath(c.DataDir));
+  ShortString<CallerSlotLength> plainSlots[CallerSlotCount];
   for (int k = 0; k < CallerSlotCount; ++k)
-    Store(g_colorizer.PlainSlots[k], StripColorCodes(Widen(g_colorizer.LastCallers.slots[k])));
+    Store(plainSlots[k], StripColorCodes(Widen(g_colorizer.LastCallers.slots[k])));
   SetColor(14);
-  WriteText(Text("Rewriting the CALLERS.LOG....."));
+  WriteMessage("Rewriting the CALLERS.LOG.....");
   EndLine();
   EndLine();
 
@@ -95,7 +96,7 @@ bool WriteCallerLog(const Str& dateLine) {
   WriteFileLine(g_log, rule);
 
   g_colorizer.LogCallerLines = 0;
-  for (const ShortString<CallerSlotLength>& slot : g_colorizer.PlainSlots) {
+  for (const ShortString<CallerSlotLength>& slot : plainSlots) {
     if (Length(slot) == 0) continue;
     ++g_colorizer.LogCallerLines;
     Str line = CallerLine(Widen(slot), c);
@@ -103,7 +104,8 @@ bool WriteCallerLog(const Str& dateLine) {
     WriteColoredLine(line);
   }
 
-  Str closing = ColorCodeOf(c.RuleColor) + Rule(64);
+  Str closing = rule;  // the same rule, one character shorter
+  --closing.len;
   WriteColoredLine(closing);
   WriteFileLine(g_log, closing);
   if (CloseFileUnchanged(g_log, g_colorizer.LogBefore)) return true;
@@ -128,7 +130,7 @@ void GenerateCallerLog() {
 
   EndLine();
   SetColor(10);
-  WriteText(Text("All done with CALLERS.LOG"));
+  WriteMessage("All done with CALLERS.LOG");
   EndLine();
   EndLine();
   WaitForKey();

@@ -27,7 +27,7 @@ void LoadColorizerConfig() {
   ColorizerConfig& c = g_colorizer.Config;
   TextFile& f = g_configFile;
   if (TryOpenTextForReading(f, Text("zudavaz.cfg")) != 0) {
-    WriteText(Text("Config file not found, please read the docs."));
+    WriteMessage("Config file not found, please read the docs.");
     EndLine();
     ExitProgram(0);
   }
