@@ -26,6 +26,22 @@ Str Rule(int count) {
   return t;
 }
 
+// Puts the n bytes at bytes behind t, as t + those bytes would (the first
+// 255 characters kept), but in one move, not a byte at a time.
+void Append(Str& t, const uint8_t* bytes, int n) {
+  const int at = Length(t);
+  if (n > 255 - at) n = 255 - at;
+  __builtin_memcpy(t.ch + at, bytes, static_cast<size_t>(n));
+  t.len = static_cast<uint8_t>(at + n);
+}
+
+void Append(Str& t, const Str& s) { Append(t, s.ch, Length(s)); }
+
+template <size_t N>
+void Append(Str& t, const char (&literal)[N]) {
+  Append(t, reinterpret_cast<const uint8_t*>(literal), static_cast<int>(N - 1));
+}
+
 Str Blanks(int count) {
   Str t;
   t.len = static_cast<uint8_t>(count > 0 ? count : 0);
@@ -83,15 +99,21 @@ bool WriteCallerLog(const Str& dateLine) {
   EndLine();
   EndLine();
 
-  Str title = ColorCodeOf(c.TitleColor) + Char(34) + c.BoardName + Char(34) + Text(" callers for ") + dateLine;
+  Str title = ColorCodeOf(c.TitleColor);
+  Append(title, "\"");
+  Append(title, c.BoardName);
+  Append(title, "\" callers for ");
+  Append(title, dateLine);
   WriteColoredLine(title);
   WriteFileLine(g_log, title);
   EndLine(g_log);
   EndLine();
-  Str heading = ColorCodeOf(c.HeadingColor) + Text(CallerLogHeading);
+  Str heading = ColorCodeOf(c.HeadingColor);
+  Append(heading, CallerLogHeading);
   WriteColoredLine(heading);
   WriteFileLine(g_log, heading);
-  Str rule = ColorCodeOf(c.RuleColor) + Rule(65);
+  Str rule = ColorCodeOf(c.RuleColor);
+  Append(rule, Rule(65));
   WriteColoredLine(rule);
   WriteFileLine(g_log, rule);
 
