@@ -45,7 +45,7 @@ void Append(Str& t, const char (&literal)[N]) {
 Str Blanks(int count) {
   Str t;
   t.len = static_cast<uint8_t>(count > 0 ? count : 0);
-  for (int i = 0; i < t.len; ++i) t.ch[i] = ' ';
+  __builtin_memset(t.ch, ' ', t.len);
   return t;
 }
 
@@ -72,11 +72,18 @@ Str CallerLine(const Str& s, const ColorizerConfig& c) {
     name = Copy(s, colon + 2, hash - colon - 2);
     rest = Copy(s, hash, l);
   }
-  Str numberPiece = ColorCodeOf(c.CallNumberColor) + Blanks(5 - Length(number)) + number;
-  Str namePiece = ColorCodeOf(c.NameColor) + name;
-  namePiece = namePiece + Blanks(40 - Length(namePiece));
-  return numberPiece + ColorCodeOf(c.SeparatorColor) + Text(" : ") + namePiece + ColorCodeOf(c.NetworkColor) +
-         rest;
+  Str namePiece = ColorCodeOf(c.NameColor);
+  Append(namePiece, name);
+  Append(namePiece, Blanks(40 - Length(namePiece)));
+  Str line = ColorCodeOf(c.CallNumberColor);
+  Append(line, Blanks(5 - Length(number)));
+  Append(line, number);
+  Append(line, ColorCodeOf(c.SeparatorColor));
+  Append(line, " : ");
+  Append(line, namePiece);
+  Append(line, ColorCodeOf(c.NetworkColor));
+  Append(line, rest);
+  return line;
 }
 
 namespace {
