@@ -16,20 +16,36 @@ namespace {
 
 const char CallerLogHeading[] = "Call#   Username/BBS Name                     User/Network Number";
 
-TextFile g_log;
+BOARD_NOT_ZEROED TextFile g_log;
 
 // A rule of count characters.
 Str Rule(int count) {
   Str t;
   t.len = static_cast<uint8_t>(count);
-  for (int i = 0; i < count; ++i) t.ch[i] = RuleByte;
+  __builtin_memset(t.ch, RuleByte, static_cast<size_t>(count));
   return t;
+}
+
+// Puts the n bytes at bytes behind t, as t + those bytes would (the first
+// 255 characters kept), but in one move, not a byte at a time.
+void Append(Str& t, const uint8_t* bytes, int n) {
+  const int at = Length(t);
+  if (n > 255 - at) n = 255 - at;
+  __builtin_memcpy(t.ch + at, bytes, static_cast<size_t>(n));
+  t.len = static_cast<uint8_t>(at + n);
+}
+
+void Append(Str& t, const Str& s) { Append(t, s.ch, Length(s)); }
+
+template <size_t N>
+void Append(Str& t, const char (&literal)[N]) {
+  Append(t, reinterpret_cast<const uint8_t*>(literal), static_cast<int>(N - 1));
 }
 
 Str Blanks(int count) {
   Str t;
   t.len = static_cast<uint8_t>(count > 0 ? count : 0);
-  for (int i = 0; i < t.len; ++i) t.ch[i] = ' ';
+  __builtin_memset(t.ch, ' ', t.len);
   return t;
 }
 
@@ -56,11 +72,18 @@ Str CallerLine(const Str& s, const ColorizerConfig& c) {
     name = Copy(s, colon + 2, hash - colon - 2);
     rest = Copy(s, hash, l);
   }
-  Str numberPiece = ColorCodeOf(c.CallNumberColor) + Blanks(5 - Length(number)) + number;
-  Str namePiece = ColorCodeOf(c.NameColor) + name;
-  namePiece = namePiece + Blanks(40 - Length(namePiece));
-  return numberPiece + ColorCodeOf(c.SeparatorColor) + Text(" : ") + namePiece + ColorCodeOf(c.NetworkColor) +
-         rest;
+  Str namePiece = ColorCodeOf(c.NameColor);
+  Append(namePiece, name);
+  Append(namePiece, Blanks(40 - Length(namePiece)));
+  Str line = ColorCodeOf(c.CallNumberColor);
+  Append(line, Blanks(5 - Length(number)));
+  Append(line, number);
+  Append(line, ColorCodeOf(c.SeparatorColor));
+  Append(line, " : ");
+  Append(line, namePiece);
+  Append(line, ColorCodeOf(c.NetworkColor));
+  Append(line, rest);
+  return line;
 }
 
 namespace {
@@ -70,32 +93,39 @@ namespace {
 bool WriteCallerLog(const Str& dateLine) {
   const ColorizerConfig& c = g_colorizer.Config;
   SetColor(14);
-  WriteText(Text("Colorizing CALLERS.LOG"));
+  WriteMessage("Colorizing CALLERS.LOG");
   EndLine();
   // The new log is written beside the old one and takes its place only when
   // it is complete: a full disk or a write error leaves the old log as it was.
   ReplaceTextFile(g_log, CallerLogPath(c.DataDir));
+  ShortString<CallerSlotLength> plainSlots[CallerSlotCount];
   for (int k = 0; k < CallerSlotCount; ++k)
-    Store(g_colorizer.PlainSlots[k], StripColorCodes(Widen(g_colorizer.LastCallers.slots[k])));
+    Store(plainSlots[k], StripColorCodes(Widen(g_colorizer.LastCallers.slots[k])));
   SetColor(14);
-  WriteText(Text("Rewriting the CALLERS.LOG....."));
+  WriteMessage("Rewriting the CALLERS.LOG.....");
   EndLine();
   EndLine();
 
-  Str title = ColorCodeOf(c.TitleColor) + Char(34) + c.BoardName + Char(34) + Text(" callers for ") + dateLine;
+  Str title = ColorCodeOf(c.TitleColor);
+  Append(title, "\"");
+  Append(title, c.BoardName);
+  Append(title, "\" callers for ");
+  Append(title, dateLine);
   WriteColoredLine(title);
   WriteFileLine(g_log, title);
   EndLine(g_log);
   EndLine();
-  Str heading = ColorCodeOf(c.HeadingColor) + Text(CallerLogHeading);
+  Str heading = ColorCodeOf(c.HeadingColor);
+  Append(heading, CallerLogHeading);
   WriteColoredLine(heading);
   WriteFileLine(g_log, heading);
-  Str rule = ColorCodeOf(c.RuleColor) + Rule(65);
+  Str rule = ColorCodeOf(c.RuleColor);
+  Append(rule, Rule(65));
   WriteColoredLine(rule);
   WriteFileLine(g_log, rule);
 
   g_colorizer.LogCallerLines = 0;
-  for (const ShortString<CallerSlotLength>& slot : g_colorizer.PlainSlots) {
+  for (const ShortString<CallerSlotLength>& slot : plainSlots) {
     if (Length(slot) == 0) continue;
     ++g_colorizer.LogCallerLines;
     Str line = CallerLine(Widen(slot), c);
@@ -103,7 +133,8 @@ bool WriteCallerLog(const Str& dateLine) {
     WriteColoredLine(line);
   }
 
-  Str closing = ColorCodeOf(c.RuleColor) + Rule(64);
+  Str closing = rule;  // the same rule, one character shorter
+  --closing.len;
   WriteColoredLine(closing);
   WriteFileLine(g_log, closing);
   if (CloseFileUnchanged(g_log, g_colorizer.LogBefore)) return true;
@@ -128,7 +159,7 @@ void GenerateCallerLog() {
 
   EndLine();
   SetColor(10);
-  WriteText(Text("All done with CALLERS.LOG"));
+  WriteMessage("All done with CALLERS.LOG");
   EndLine();
   EndLine();
   WaitForKey();

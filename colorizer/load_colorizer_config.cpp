@@ -10,12 +10,15 @@
 
 namespace {
 
-TextFile g_configFile;
+BOARD_NOT_ZEROED TextFile g_configFile;
 
-// The value of a line: the text before its first ";", or all of it.
-Str LineValue(const Str& line) {
-  int semicolon = Pos(Char(';'), line);
-  return semicolon > 0 ? Copy(line, 1, semicolon - 1) : line;
+// The value of the next line (its first 255 bytes): the text before its
+// first ";", or all of it. The read position goes past the line's end.
+Str ReadLineValue(TextFile& f) {
+  Str value;
+  value.len = static_cast<uint8_t>(ReadLine(f, value.ch, 255));
+  value.len = static_cast<uint8_t>(CountBefore(value.ch, value.len, ';'));
+  return value;
 }
 
 }  // namespace
@@ -24,7 +27,7 @@ void LoadColorizerConfig() {
   ColorizerConfig& c = g_colorizer.Config;
   TextFile& f = g_configFile;
   if (TryOpenTextForReading(f, Text("zudavaz.cfg")) != 0) {
-    WriteText(Text("Config file not found, please read the docs."));
+    WriteMessage("Config file not found, please read the docs.");
     EndLine();
     ExitProgram(0);
   }
@@ -37,8 +40,7 @@ void LoadColorizerConfig() {
 
   for (int line = 1; line <= 10; ++line) {
     if (AtFileEnd(f)) break;
-    Str value = LineValue(ReadText(f, 255));
-    SkipLine(f);
+    const Str value = ReadLineValue(f);
     if (line == 1) {
       c.BoardName = value;
     } else if (line <= 8) {
