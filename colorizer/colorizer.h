@@ -32,22 +32,6 @@ struct ColorizerState {
 
 extern ColorizerState g_colorizer;
 
-/// Marks a file-scope object of which no byte is ever read before it is
-/// written (a text file, which every open resets, and its buffer, read only
-/// where a read or a write has filled it): a build whose start code zeroes
-/// the uninitialised data itself, the DOS program at one step per four
-/// bytes, leaves such objects out of it. Nothing elsewhere.
-#ifndef BOARD_NOT_ZEROED
-#define BOARD_NOT_ZEROED
-#endif
-
-/// Shows a message at once in the current attribute, as WriteText(Text(text))
-/// does, but straight from the literal's bytes.
-template <size_t N>
-void WriteMessage(const char (&text)[N]) {
-  WriteText(reinterpret_cast<const uint8_t*>(text), static_cast<int>(N - 1));
-}
-
 /// Reads "zudavaz.cfg" from the current directory; lines missing at the end
 /// take fixed values. Ends the program when the file cannot be opened.
 void LoadColorizerConfig();

@@ -2,6 +2,7 @@
 // and the console operations, on top of the host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host.h"
@@ -28,6 +29,12 @@ void SetColor(uint8_t c);
 void WriteText(const Str& s);
 /// Shows the n bytes at bytes at once in the current attribute.
 void WriteText(const uint8_t* bytes, int n);
+/// Shows a message at once in the current attribute, as WriteText(Text(text))
+/// does, but straight from the literal's bytes.
+template <size_t N>
+void WriteMessage(const char (&text)[N]) {
+  WriteText(reinterpret_cast<const uint8_t*>(text), static_cast<int>(N - 1));
+}
 /// Shows the count runs one after the other, each in its own attribute.
 void WriteRuns(const ConsoleRun* runs, int count);
 /// CR LF on the console.

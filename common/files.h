@@ -47,6 +47,16 @@ uint16_t TakeIoError();
 #endif
 constexpr int TextBufferSize = BOARD_TEXT_BUFFER_SIZE;
 
+/// Marks a file-scope object of which no byte is ever read before it is
+/// written, such as a TextFile that nothing touches before its first open
+/// (every open sets each field but the buffer, and the buffer is read only
+/// where a read or a write has filled it): a build whose start code zeroes
+/// the uninitialised data itself, the DOS program at one step per four
+/// bytes, leaves such objects out of it. Nothing elsewhere.
+#ifndef BOARD_NOT_ZEROED
+#define BOARD_NOT_ZEROED
+#endif
+
 struct TextFile {
   HostHandle handle;
   bool isOpen;
