@@ -26,22 +26,6 @@ Str Rule(int count) {
   return t;
 }
 
-// Puts the n bytes at bytes behind t, as t + those bytes would (the first
-// 255 characters kept), but in one move, not a byte at a time.
-void Append(Str& t, const uint8_t* bytes, int n) {
-  const int at = Length(t);
-  if (n > 255 - at) n = 255 - at;
-  __builtin_memcpy(t.ch + at, bytes, static_cast<size_t>(n));
-  t.len = static_cast<uint8_t>(at + n);
-}
-
-void Append(Str& t, const Str& s) { Append(t, s.ch, Length(s)); }
-
-template <size_t N>
-void Append(Str& t, const char (&literal)[N]) {
-  Append(t, reinterpret_cast<const uint8_t*>(literal), static_cast<int>(N - 1));
-}
-
 Str Blanks(int count) {
   Str t;
   t.len = static_cast<uint8_t>(count > 0 ? count : 0);

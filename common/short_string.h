@@ -78,6 +78,23 @@ Str Widen(const ShortString<N>& s) {
   return t;
 }
 
+/// Puts the n bytes at bytes behind t, as t + those bytes would (the first
+/// 255 characters kept), in one move. bytes may be t's own characters: they
+/// end where the new ones start.
+inline void Append(Str& t, const uint8_t* bytes, int n) {
+  const int at = Length(t);
+  if (n > 255 - at) n = 255 - at;
+  __builtin_memcpy(t.ch + at, bytes, static_cast<size_t>(n));
+  t.len = static_cast<uint8_t>(at + n);
+}
+/// Puts s behind t, as t + s would.
+inline void Append(Str& t, const Str& s) { Append(t, s.ch, Length(s)); }
+/// Puts a C literal's characters behind t, as t + Text(literal) would.
+template <size_t N>
+void Append(Str& t, const char (&literal)[N]) {
+  Append(t, reinterpret_cast<const uint8_t*>(literal), static_cast<int>(N - 1));
+}
+
 /// a followed by b, keeping the first 255 characters.
 Str Join(const Str& a, const Str& b);
 inline Str operator+(const Str& a, const Str& b) { return Join(a, b); }

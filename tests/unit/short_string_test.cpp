@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,21 @@ TEST(ShortString, JoinKeepsTheFirst255) {
   EXPECT_EQ(Of(S("") + S("")), "");
   EXPECT_EQ(Of(S(Sample(200)) + S(Sample(100, 7))), (Sample(200) + Sample(100, 7)).substr(0, 255));
   EXPECT_EQ(Of(S(Sample(255)) + S("x")), Sample(255));
+}
+
+TEST(ShortString, AppendIsJoinInPlace) {
+  const std::pair<int, int> lengths[] = {{0, 0}, {2, 2}, {0, 255}, {200, 100}, {254, 1}, {255, 1}, {100, 155}};
+  for (const auto& [la, lb] : lengths) {
+    Str t = S(Sample(la));
+    Append(t, S(Sample(lb, 7)));
+    EXPECT_EQ(Of(t), Of(S(Sample(la)) + S(Sample(lb, 7)))) << la << " + " << lb;
+  }
+  Str self = S(Sample(150));
+  Append(self, self);  // its own characters, behind themselves
+  EXPECT_EQ(Of(self), (Sample(150) + Sample(150)).substr(0, 255));
+  Str literal = S("ab");
+  Append(literal, "cd");
+  EXPECT_EQ(Of(literal), "abcd");
 }
 
 TEST(ShortString, AChainIsJoinedFromTheLeftThenStored) {
