@@ -15,10 +15,10 @@ TEST_BIN = os.environ.get("BOARD_TEST_BIN", os.path.join(ROOT, "build", "tests")
 
 # The same tests drive other builds of the programs through these knobs; the
 # defaults are the native POSIX build. The Windows build runs under Wine
-# (tools/test-windows): BOARD_RUNNER="/usr/lib/wine/wine64" (a command put in
-# front of every program, split at blanks), BOARD_EXE_SUFFIX=".exe", and
-# BOARD_DRIVE="Z" (the drive letter under which the programs see this host's
-# root, for dos_path).
+# (tools/test-windows): BOARD_RUNNER="setarch -R /usr/lib/wine/wine64" (a
+# command put in front of every program, split at blanks), BOARD_EXE_SUFFIX=
+# ".exe", and BOARD_DRIVE="D" (the drive letter under which the programs see
+# this host's root, for dos_path).
 RUNNER = os.environ.get("BOARD_RUNNER", "").split()
 EXE_SUFFIX = os.environ.get("BOARD_EXE_SUFFIX", "")
 DRIVE = os.environ.get("BOARD_DRIVE", "C")
